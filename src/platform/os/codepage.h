@@ -1,0 +1,41 @@
+// Code-page conversions between UTF-16 and the system's byte code pages, as the wireless code relies on
+// them, plus plain UTF-16/UTF-8 helpers. Only portable code lives here.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/win/types.h"
+
+inline constexpr UINT CP_ACP = 0;
+inline constexpr UINT CP_UTF8 = 65001;
+inline constexpr UINT CP_WINDOWS_1252 = 1252;
+
+inline constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x00000400;
+inline constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
+
+// The "ANSI code page": 1252 or 65001, from the environment variable PONDWICK_ACP; 65001 when it is unset or
+// names anything else.
+UINT GetACP();
+
+// Both calls follow the platform's contract: a length of -1 converts up to and including the terminator; an
+// output size of 0 only measures; a too-small output fails with ERROR_INSUFFICIENT_BUFFER; the result is the
+// number of units written or needed, 0 on failure with the last error set.
+//
+// WideCharToMultiByte: a character the code page cannot represent (for UTF-8, an unpaired surrogate) becomes
+// `defaultChar` (or '?') and sets *usedDefaultChar. Only WC_NO_BEST_FIT_CHARS is accepted as a flag; in 1252
+// it stops best-fit look-alikes, in UTF-8 it changes nothing.
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR bytes, int byteSize,
+                        LPCSTR defaultChar, BOOL* usedDefaultChar);
+// MultiByteToWideChar: with MB_ERR_INVALID_CHARS a byte sequence invalid in the code page fails with
+// ERROR_NO_UNICODE_TRANSLATION; without it such bytes become U+FFFD. Code page 1252's five undefined bytes
+// are invalid.
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteLength, LPWSTR wide, int wideSize);
+
+namespace pondwick::os {
+
+// Lossless for valid input; invalid sequences become U+FFFD. Never throws for bad input.
+std::u16string Utf8ToUtf16(std::string_view text);
+std::string Utf16ToUtf8(std::u16string_view text);
+
+} // namespace pondwick::os

@@ -1,0 +1,49 @@
+// Debug output to standard error and to a test capture. Only portable code lives here.
+#include "platform/os/debug.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+#include "platform/os/codepage.h"
+
+namespace {
+
+std::mutex g_debugMutex;
+std::function<void(std::string_view)> g_capture; // guarded by g_debugMutex
+
+void Emit(std::string_view text) {
+    static const bool toStandardError = std::getenv("PONDWICK_DEBUG") != nullptr;
+    std::lock_guard lock(g_debugMutex);
+    if (toStandardError) {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+    }
+    if (g_capture) {
+        g_capture(text);
+    }
+}
+
+} // namespace
+
+void OutputDebugStringA(LPCSTR text) {
+    if (text != nullptr) {
+        Emit(text);
+    }
+}
+
+void OutputDebugStringW(LPCWSTR text) {
+    if (text != nullptr) {
+        Emit(pondwick::os::Utf16ToUtf8(text));
+    }
+}
+
+namespace pondwick::os {
+
+void SetDebugOutputCapture(std::function<void(std::string_view)> capture) {
+    std::lock_guard lock(g_debugMutex);
+    g_capture = std::move(capture);
+}
+
+} // namespace pondwick::os

@@ -1,0 +1,19 @@
+// Debug output: the program's quiet diagnostic channel. Only portable code lives here.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "platform/win/types.h"
+
+// Each call is written whole to standard error when the environment variable PONDWICK_DEBUG is set, and
+// handed to the capture installed below; otherwise it goes nowhere. Safe from any thread.
+void OutputDebugStringA(LPCSTR text);
+void OutputDebugStringW(LPCWSTR text);
+
+namespace pondwick::os {
+
+// For tests: receives every debug text (UTF-8) until replaced; an empty function removes it.
+void SetDebugOutputCapture(std::function<void(std::string_view)> capture);
+
+} // namespace pondwick::os

@@ -1,0 +1,42 @@
+// Windows kinds the system's code is written in: fixed-width integers under their usual names, the result
+// code and the Win32-error rule. Only portable code lives here.
+#pragma once
+
+#include <cstdint>
+
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using UINT = unsigned int;
+using ULONG = std::uint32_t;
+using LONG = std::int32_t;
+using LONG64 = std::int64_t;
+using BOOL = int;
+using WCHAR = char16_t;
+using LPWSTR = WCHAR*;
+using LPCWSTR = const WCHAR*;
+using LPSTR = char*;
+using LPCSTR = const char*;
+using PVOID = void*;
+using LPVOID = void*;
+using HANDLE = void*;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+using HRESULT = std::int32_t;
+
+inline constexpr BOOL TRUE = 1;
+inline constexpr BOOL FALSE = 0;
+
+inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+
+inline constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
+inline constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+
+// 0 and negative values pass unchanged; a positive Win32 code keeps its low 16 bits under the Win32 facility.
+inline constexpr HRESULT HRESULT_FROM_WIN32(std::int64_t code) {
+    if (code <= 0) {
+        return static_cast<HRESULT>(code);
+    }
+    return static_cast<HRESULT>(0x80070000u | (static_cast<std::uint32_t>(code) & 0xFFFFu));
+}
