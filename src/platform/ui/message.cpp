@@ -1,0 +1,40 @@
+// Registry of message targets behind window handles. Only portable code lives here.
+#include "platform/ui/message.h"
+
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+std::mutex g_targetsMutex;
+std::unordered_map<HWND, pondwick::ui::MessageTarget*> g_targets; // guarded by g_targetsMutex
+std::uintptr_t g_nextHandle = 0x10000;                             // guarded by g_targetsMutex
+
+} // namespace
+
+namespace pondwick::ui {
+
+HWND RegisterMessageTarget(MessageTarget* target) {
+    std::lock_guard lock(g_targetsMutex);
+    g_nextHandle += 0x10;
+    HWND window = reinterpret_cast<HWND>(g_nextHandle);
+    g_targets.emplace(window, target);
+    return window;
+}
+
+void UnregisterMessageTarget(HWND window) {
+    std::lock_guard lock(g_targetsMutex);
+    g_targets.erase(window);
+}
+
+} // namespace pondwick::ui
+
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Posting under the registry's lock keeps a target from being unregistered and destroyed mid-post.
+    std::lock_guard lock(g_targetsMutex);
+    const auto it = g_targets.find(window);
+    if (it == g_targets.end()) {
+        return FALSE;
+    }
+    return it->second->Post(message, wParam, lParam) ? TRUE : FALSE;
+}

@@ -1,0 +1,34 @@
+// Window handles and posted messages: the part of the window system that threads other than the window's
+// own may use. No toolkit type appears here. Only portable code lives here.
+#pragma once
+
+#include "platform/win/types.h"
+
+struct HWND__;
+using HWND = HWND__*;
+
+inline constexpr UINT WM_APP = 0x8000;
+
+namespace pondwick::ui {
+
+// Whatever receives posted messages: the real window on the toolkit, or a test double. Post is called on any
+// thread and must only queue the message for the target's own thread.
+class MessageTarget {
+public:
+    MessageTarget() = default;
+    MessageTarget(const MessageTarget&) = delete;
+    MessageTarget& operator=(const MessageTarget&) = delete;
+    virtual ~MessageTarget() = default;
+
+    virtual bool Post(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+};
+
+// A target is reachable through its handle from Register until Unregister; Unregister waits for any post in
+// progress to the target to finish, so the target may be destroyed right after it.
+HWND RegisterMessageTarget(MessageTarget* target);
+void UnregisterMessageTarget(HWND window);
+
+} // namespace pondwick::ui
+
+// Queues the message for the window's thread. FALSE when the handle names no registered window.
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
