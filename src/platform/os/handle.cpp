@@ -5,7 +5,9 @@
 
 namespace pondwick::os {
 
-DWORD KernelObject::Wait(DWORD) { return WAIT_FAILED; }
+DWORD KernelObject::Wait(DWORD) {
+    return WAIT_FAILED;
+}
 
 KernelObject* FromHandle(HANDLE handle) {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
@@ -39,5 +41,9 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
     return object->Wait(milliseconds);
 }
 
-DWORD GetLastError() { return t_lastError; }
-void SetLastError(DWORD error) { t_lastError = error; }
+DWORD GetLastError() {
+    return t_lastError;
+}
+void SetLastError(DWORD error) {
+    t_lastError = error;
+}

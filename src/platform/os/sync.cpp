@@ -2,21 +2,27 @@
 // lives here.
 #include "platform/os/sync.h"
 
+#include "platform/win/errors.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <new>
 
-#include "platform/win/errors.h"
-
-void InitializeCriticalSection(CRITICAL_SECTION* section) { section->mutex = new std::recursive_mutex; }
+void InitializeCriticalSection(CRITICAL_SECTION* section) {
+    section->mutex = new std::recursive_mutex;
+}
 
 void DeleteCriticalSection(CRITICAL_SECTION* section) {
     delete section->mutex;
     section->mutex = nullptr;
 }
 
-void EnterCriticalSection(CRITICAL_SECTION* section) { section->mutex->lock(); }
-void LeaveCriticalSection(CRITICAL_SECTION* section) { section->mutex->unlock(); }
+void EnterCriticalSection(CRITICAL_SECTION* section) {
+    section->mutex->lock();
+}
+void LeaveCriticalSection(CRITICAL_SECTION* section) {
+    section->mutex->unlock();
+}
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Threads on the C++ standard library. Only portable code lives here.
 #include "platform/os/thread.h"
 
+#include "platform/win/errors.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -8,8 +10,6 @@
 #include <new>
 #include <system_error>
 #include <thread>
-
-#include "platform/win/errors.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ public:
             return WAIT_OBJECT_0;
         }
         return m_done.wait_for(lock, std::chrono::milliseconds(milliseconds), finished) ? WAIT_OBJECT_0
-                                                                                          : WAIT_TIMEOUT;
+                                                                                        : WAIT_TIMEOUT;
     }
 
 private:
@@ -77,7 +77,9 @@ HANDLE CreateThread(void* securityAttributes, std::size_t stackSize, LPTHREAD_ST
     return pondwick::os::ToHandle(thread);
 }
 
-void Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void Sleep(DWORD milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 DWORD GetCurrentThreadId() {
     thread_local const DWORD id = g_nextThreadId.fetch_add(1);
