@@ -94,7 +94,10 @@ BOOL SetEvent(HANDLE handle) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    // A waiter released by this call may close the last handle at once; the object must outlive our notify.
+    event->Retain();
     event->Set();
+    event->Drop();
     return TRUE;
 }
 

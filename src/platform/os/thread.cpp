@@ -13,11 +13,17 @@
 
 namespace {
 
+std::atomic<DWORD> g_nextThreadId{1};
+// The identity the calling thread answers with; 0 until it is first asked for, or set by Thread::Run.
+thread_local DWORD t_threadId = 0;
+
 class Thread final : public pondwick::os::KernelObject {
 public:
-    Thread(LPTHREAD_START_ROUTINE routine, LPVOID parameter) : m_routine(routine), m_parameter(parameter) {}
+    Thread(LPTHREAD_START_ROUTINE routine, LPVOID parameter, DWORD id)
+        : m_routine(routine), m_parameter(parameter), m_id(id) {}
 
     void Run() {
+        t_threadId = m_id;
         m_routine(m_parameter);
         {
             std::lock_guard lock(m_mutex);
@@ -42,12 +48,11 @@ public:
 private:
     const LPTHREAD_START_ROUTINE m_routine;
     const LPVOID m_parameter;
+    const DWORD m_id;
     std::mutex m_mutex;
     std::condition_variable m_done;
     bool m_finished = false; // guarded by m_mutex
 };
-
-std::atomic<DWORD> g_nextThreadId{1};
 
 } // namespace
 
@@ -57,7 +62,9 @@ HANDLE CreateThread(void* securityAttributes, std::size_t stackSize, LPTHREAD_ST
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    Thread* thread = new (std::nothrow) Thread(routine, parameter);
+    // The identity is fixed before the thread starts, so that it and its creator see the same one.
+    const DWORD id = g_nextThreadId.fetch_add(1);
+    Thread* thread = new (std::nothrow) Thread(routine, parameter, id);
     if (thread == nullptr) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -72,7 +79,7 @@ HANDLE CreateThread(void* securityAttributes, std::size_t stackSize, LPTHREAD_ST
         return nullptr;
     }
     if (threadId != nullptr) {
-        *threadId = g_nextThreadId.fetch_add(1);
+        *threadId = id;
     }
     return pondwick::os::ToHandle(thread);
 }
@@ -82,6 +89,8 @@ void Sleep(DWORD milliseconds) {
 }
 
 DWORD GetCurrentThreadId() {
-    thread_local const DWORD id = g_nextThreadId.fetch_add(1);
-    return id;
+    if (t_threadId == 0) {
+        t_threadId = g_nextThreadId.fetch_add(1);
+    }
+    return t_threadId;
 }
