@@ -2,6 +2,7 @@
 
 #include "platform/os/codepage.h"
 #include "platform/os/debug.h"
+#include "platform/os/fault.h"
 #include "platform/process/process.h"
 #include "platform/win/errors.h"
 
@@ -16,8 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-using pondwick::process::Call;
 
 // Prints every descriptor from 3 up that is open in the child shell, without opening one itself.
 constexpr char kListOpenDescriptors[] =
@@ -68,7 +67,7 @@ protected:
             m_reader.join();
             CloseHandle(m_copyRead);
         }
-        pondwick::process::ClearCallFailures();
+        pondwick::os::ClearCallFailures();
     }
     // Like a program started from a console: its standard output is a pipe that a thread of the test drains.
     void WithStandardOutput() {
@@ -151,21 +150,21 @@ TEST_F(RunConsoleCommandTest, MissingProgramLeavesTheOutputAlone) {
 
 TEST_F(RunConsoleCommandTest, FailedSetUpStartsNothingAndLeaksNothing) {
     static const struct {
-        Call call;
+        const char* call;
         int nth;
     } kCases[] = {
-        {Call::CreatePipe, 1},           {Call::SetHandleInformation, 1}, {Call::CreatePipe, 2},
-        {Call::SetHandleInformation, 2}, {Call::CreateProcess, 1},
+        {"CreatePipe", 1},           {"SetHandleInformation", 1}, {"CreatePipe", 2},
+        {"SetHandleInformation", 2}, {"CreateProcessW", 1},
     };
     const int before = OpenDescriptorCount();
     for (const auto& c : kCases) {
-        pondwick::process::FailCall(c.call, ERROR_NOT_ENOUGH_MEMORY, c.nth);
+        pondwick::os::FailCall(c.call, ERROR_NOT_ENOUGH_MEMORY, c.nth);
         std::string output = "kept";
-        EXPECT_FALSE(RunLine("sh -c \"echo ran\"", &output)) << static_cast<int>(c.call) << "/" << c.nth;
+        EXPECT_FALSE(RunLine("sh -c \"echo ran\"", &output)) << c.call << "/" << c.nth;
         EXPECT_EQ(output, "kept");
         EXPECT_FALSE(AnyChildExists());
         EXPECT_EQ(OpenDescriptorCount(), before);
-        pondwick::process::ClearCallFailures();
+        pondwick::os::ClearCallFailures();
     }
 }
 
@@ -192,7 +191,7 @@ TEST_F(RunConsoleCommandTest, OneMegabyteWithStandardOutputIsCapturedAndCopied) 
 }
 
 TEST_F(RunConsoleCommandTest, ReadFailureEndsReadingButNotTheRun) {
-    pondwick::process::FailCall(Call::ReadFile, ERROR_BROKEN_PIPE);
+    pondwick::os::FailCall("ReadFile", ERROR_BROKEN_PIPE);
     std::string output = "old";
     EXPECT_TRUE(RunLine("sh -c \"echo small\"", &output));
     EXPECT_EQ(output, "");

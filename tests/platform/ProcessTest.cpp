@@ -17,8 +17,6 @@
 
 namespace {
 
-using pondwick::process::Call;
-
 bool AnyChildExists() {
     int status;
     return waitpid(-1, &status, WNOHANG) != -1 || errno != ECHILD;
@@ -324,24 +322,6 @@ TEST(StandardHandles, WindowedProgramHasNoneAndItsWritesFail) {
     EXPECT_TRUE(SetStdHandle(STD_ERROR_HANDLE, saved[2]));
     EXPECT_EQ(GetStdHandle(STD_OUTPUT_HANDLE), saved[1]);
     EXPECT_EQ(GetStdHandle(0x1234), INVALID_HANDLE_VALUE);
-}
-
-TEST(FaultInjection, FailsTheNthCallOnceWithTheChosenError) {
-    pondwick::process::FailCall(Call::CreatePipe, ERROR_NOT_ENOUGH_MEMORY, 2);
-    const BOOL expected[] = {TRUE, FALSE, TRUE};
-    for (BOOL result : expected) {
-        HANDLE read = nullptr;
-        HANDLE write = nullptr;
-        SetLastError(0);
-        EXPECT_EQ(CreatePipe(&read, &write, nullptr, 0), result);
-        if (result) {
-            CloseHandle(read);
-            CloseHandle(write);
-        } else {
-            EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
-        }
-    }
-    pondwick::process::ClearCallFailures();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // lives here.
 #include "platform/os/sync.h"
 
+#include "platform/os/fault.h"
 #include "platform/win/errors.h"
 
 #include <chrono>
@@ -76,6 +77,9 @@ Event* EventFromHandle(HANDLE handle) {
 } // namespace
 
 HANDLE CreateEventW(void*, BOOL manualReset, BOOL initialState, LPCWSTR name) {
+    if (pondwick::os::InjectedFailure("CreateEventW")) {
+        return nullptr;
+    }
     if (name != nullptr) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return nullptr;

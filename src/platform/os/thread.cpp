@@ -1,6 +1,7 @@
 // Threads on the C++ standard library. Only portable code lives here.
 #include "platform/os/thread.h"
 
+#include "platform/os/fault.h"
 #include "platform/win/errors.h"
 
 #include <atomic>
@@ -58,6 +59,9 @@ private:
 
 HANDLE CreateThread(void* securityAttributes, std::size_t stackSize, LPTHREAD_START_ROUTINE routine,
                     LPVOID parameter, DWORD creationFlags, DWORD* threadId) {
+    if (pondwick::os::InjectedFailure("CreateThread")) {
+        return nullptr;
+    }
     if (securityAttributes != nullptr || stackSize != 0 || creationFlags != 0 || routine == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;

@@ -105,10 +105,4 @@ void ActAsWindowedProgram();
 // quote; other backslashes are literal.
 std::vector<std::u16string> SplitCommandLine(std::u16string_view line);
 
-// Fault injection for tests, per thread: the `nth` next call of `call` on the calling thread (1 = the very
-// next) fails with `error` before it does anything. Each armed failure fires once.
-enum class Call { CreatePipe, SetHandleInformation, CreateProcess, ReadFile, WriteFile };
-void FailCall(Call call, DWORD error, int nth = 1);
-void ClearCallFailures();
-
 } // namespace pondwick::process

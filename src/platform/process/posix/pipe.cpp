@@ -1,6 +1,7 @@
 // Pipes and blocking reads and writes on descriptors. Only POSIX code lives here.
-#include "platform/process/detail.h"
+#include "platform/os/fault.h"
 #include "platform/process/posix/file_object.h"
+#include "platform/process/process.h"
 #include "platform/win/errors.h"
 
 #include <cerrno>
@@ -12,11 +13,10 @@
 #include <pthread.h>
 #include <unistd.h>
 
-using pondwick::process::Call;
+using pondwick::os::InjectedFailure;
 using pondwick::process::detail::ErrorFromErrno;
 using pondwick::process::detail::FileFromHandle;
 using pondwick::process::detail::FileObject;
-using pondwick::process::detail::InjectedFailure;
 
 namespace {
 
@@ -55,7 +55,7 @@ private:
 } // namespace
 
 BOOL CreatePipe(HANDLE* readPipe, HANDLE* writePipe, LPSECURITY_ATTRIBUTES attributes, DWORD) {
-    if (InjectedFailure(Call::CreatePipe)) {
+    if (InjectedFailure("CreatePipe")) {
         return FALSE;
     }
     if (readPipe == nullptr || writePipe == nullptr) {
@@ -93,7 +93,7 @@ BOOL CreatePipe(HANDLE* readPipe, HANDLE* writePipe, LPSECURITY_ATTRIBUTES attri
 }
 
 BOOL SetHandleInformation(HANDLE handle, DWORD mask, DWORD flags) {
-    if (InjectedFailure(Call::SetHandleInformation)) {
+    if (InjectedFailure("SetHandleInformation")) {
         return FALSE;
     }
     if ((mask & ~HANDLE_FLAG_INHERIT) != 0) {
@@ -122,7 +122,7 @@ BOOL GetHandleInformation(HANDLE handle, DWORD* flags) {
 }
 
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, DWORD* bytesRead, void* overlapped) {
-    if (InjectedFailure(Call::ReadFile)) {
+    if (InjectedFailure("ReadFile")) {
         return FALSE;
     }
     if (bytesRead != nullptr) {
@@ -163,7 +163,7 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, DWORD* bytesRead,
 }
 
 BOOL WriteFile(HANDLE handle, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten, void* overlapped) {
-    if (InjectedFailure(Call::WriteFile)) {
+    if (InjectedFailure("WriteFile")) {
         return FALSE;
     }
     if (bytesWritten != nullptr) {

@@ -1,8 +1,9 @@
 // Child processes: program search, spawning with exactly three inherited descriptors, waiting through a
 // process descriptor, and reaping. Only POSIX code lives here.
 #include "platform/os/codepage.h"
-#include "platform/process/detail.h"
+#include "platform/os/fault.h"
 #include "platform/process/posix/file_object.h"
+#include "platform/process/process.h"
 #include "platform/win/errors.h"
 
 #include <cerrno>
@@ -27,11 +28,10 @@
 
 extern char** environ;
 
-using pondwick::process::Call;
+using pondwick::os::InjectedFailure;
 using pondwick::process::detail::ErrorFromErrno;
 using pondwick::process::detail::FileFromHandle;
 using pondwick::process::detail::FileObject;
-using pondwick::process::detail::InjectedFailure;
 
 namespace {
 
@@ -255,7 +255,7 @@ BOOL Fail(DWORD error) {
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
                     BOOL inheritHandles, DWORD creationFlags, LPVOID environment, LPCWSTR currentDirectory,
                     STARTUPINFOW* startupInfo, PROCESS_INFORMATION* processInformation) {
-    if (InjectedFailure(Call::CreateProcess)) {
+    if (InjectedFailure("CreateProcessW")) {
         return FALSE;
     }
     if ((applicationName == nullptr && commandLine == nullptr) || environment != nullptr ||
