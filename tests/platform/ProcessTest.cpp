@@ -148,6 +148,10 @@ TEST(Pipe, ReadsAndWritesReportTheEndsOfThePipe) {
     EXPECT_FALSE(WriteFile(nullptr, "x", 1, &count, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 
+    SetLastError(0);
+    EXPECT_EQ(WaitForSingleObject(pipe.read, 0), WAIT_FAILED); // a pipe is never signalled
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+
     pipe.CloseWrite();
     SetLastError(0);
     EXPECT_FALSE(ReadFile(pipe.read, buffer, sizeof buffer, &count, nullptr));

@@ -5,7 +5,9 @@
 
 namespace pondwick::os {
 
+// Pipes and other objects that never become signalled cannot be waited for.
 DWORD KernelObject::Wait(DWORD) {
+    ::SetLastError(ERROR_INVALID_HANDLE);
     return WAIT_FAILED;
 }
 

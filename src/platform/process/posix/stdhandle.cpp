@@ -37,6 +37,8 @@ void EnsureReady() {
         new FileObject(2, FileObject::Access::Write, true, FileObject::Ownership::Borrowed),
     };
     for (int i = 0; i < 3; ++i) {
+        // A caller that closes a standard handle by mistake must not free the object under everyone else.
+        kStreams[i]->Retain();
         g_std[i] = pondwick::os::ToHandle(kStreams[i]);
     }
     g_stdReady = true;
