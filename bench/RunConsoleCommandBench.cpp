@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -15,12 +16,23 @@ extern char** environ;
 
 namespace {
 
+// The bare spawn knows where the program lives; the runner finds it by its PATH search on every run.
+std::string FindTrue() {
+    for (const char* path : {"/usr/bin/true", "/bin/true"}) {
+        if (access(path, X_OK) == 0) {
+            return path;
+        }
+    }
+    return "true";
+}
+
 void BM_BareSpawnAndWait(benchmark::State& state) {
+    const std::string path = FindTrue();
     char program[] = "true";
     char* argv[] = {program, nullptr};
     for (auto _ : state) {
         pid_t pid;
-        if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
+        if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) {
             state.SkipWithError("spawn failed");
             break;
         }
@@ -28,7 +40,7 @@ void BM_BareSpawnAndWait(benchmark::State& state) {
         waitpid(pid, &status, 0);
     }
 }
-BENCHMARK(BM_BareSpawnAndWait)->UseRealTime();
+BENCHMARK(BM_BareSpawnAndWait)->UseRealTime()->MinTime(0.3)->Repetitions(7);
 
 void BM_RunConsoleCommand(benchmark::State& state) {
     std::string output;
@@ -39,26 +51,31 @@ void BM_RunConsoleCommand(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_RunConsoleCommand)->UseRealTime();
+BENCHMARK(BM_RunConsoleCommand)->UseRealTime()->MinTime(0.3)->Repetitions(7);
 
-// Prints as usual and keeps each benchmark's time per iteration for the ratio.
+// Prints as usual and keeps each benchmark's median time per iteration for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                m_perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                m_median[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
             }
         }
     }
-    double Get(const std::string& name) const {
-        const auto it = m_perIteration.find(name);
-        return it == m_perIteration.end() ? 0.0 : it->second;
+    struct Times {
+        double real = 0.0;
+        double cpu = 0.0; // of this process only, not of the child
+    };
+    Times Median(const std::string& function) const {
+        const auto it = m_median.find(function);
+        return it == m_median.end() ? Times{} : it->second;
     }
 
 private:
-    std::map<std::string, double> m_perIteration;
+    std::map<std::string, Times> m_median;
 };
 
 } // namespace
@@ -66,16 +83,22 @@ private:
 int main(int argc, char** argv) {
     // Like the windowed program, which is the runner's real caller.
     pondwick::process::ActAsWindowedProgram();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    // The repetitions of the two benchmarks take turns, so that a busy moment of the machine falls on both.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) {
         return 1;
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double bare = reporter.Get("BM_BareSpawnAndWait/real_time");
-    const double runner = reporter.Get("BM_RunConsoleCommand/real_time");
-    if (bare > 0.0 && runner > 0.0) {
-        std::printf("RunConsoleCommand / bare spawn-and-wait: %.2fx\n", runner / bare);
+    const auto bare = reporter.Median("BM_BareSpawnAndWait");
+    const auto runner = reporter.Median("BM_RunConsoleCommand");
+    if (bare.real > 0.0 && bare.cpu > 0.0) {
+        std::printf("RunConsoleCommand / bare spawn-and-wait, medians: %.2fx wall clock, %.2fx our CPU\n",
+                    runner.real / bare.real, runner.cpu / bare.cpu);
     }
     benchmark::Shutdown();
     return 0;
