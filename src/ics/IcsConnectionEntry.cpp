@@ -1,9 +1,9 @@
 #include "ics/IcsConnectionEntry.h"
 
-#include <new>
-
 #include "ics/IcsController.h"
 #include "ics/Netshell.h"
+
+#include <new>
 
 namespace {
 
@@ -77,8 +77,8 @@ HRESULT CIcsConnectionEntry::Attach(CIcsController* pOwner, INetConnection* pCon
         if (m_Properties.MediaType != NCM_LAN || m_Properties.Status == NCS_DISCONNECTED) {
             hr = S_FALSE;
         } else {
-            hr = m_pOwner->m_pSharingManager->get_INetSharingConfigurationForINetConnection(m_pConnection,
-                                                                                         &m_pConfiguration);
+            hr = m_pOwner->m_pSharingManager->get_INetSharingConfigurationForINetConnection(
+                m_pConnection, &m_pConfiguration);
             if (SUCCEEDED(hr) && m_pConfiguration == nullptr) {
                 hr = E_UNEXPECTED;
             }

@@ -27,7 +27,7 @@ private:
     friend class CIcsController;
 
     CIcsController* m_pOwner = nullptr;
-    INetConnection* m_pConnection = nullptr;             // owned reference
+    INetConnection* m_pConnection = nullptr;              // owned reference
     INetSharingConfiguration* m_pConfiguration = nullptr; // owned reference; shareable entries only
     LONG m_nIndex = 0;
     bool m_bSharingEnabled = false;

@@ -1,10 +1,10 @@
 // A read-only snapshot of one network connection, as the window shows it.
 #pragma once
 
-#include <string>
-
 #include "core/RefObject.h"
 #include "platform/win/guid.h"
+
+#include <string>
 
 class CIcsConnectionInfo : public CRefObject {
 public:

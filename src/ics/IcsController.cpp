@@ -1,8 +1,8 @@
 #include "ics/IcsController.h"
 
-#include <new>
-
 #include "ics/Netshell.h"
+
+#include <new>
 
 HRESULT CIcsController::Create(CIcsController*& pController) {
     HRESULT hr = LoadNetshell();
@@ -46,7 +46,9 @@ void CIcsController::Destroy(CIcsController*& pController) {
     UnloadNetshell();
 }
 
-CIcsController::~CIcsController() { Close(); }
+CIcsController::~CIcsController() {
+    Close();
+}
 
 HRESULT CIcsController::Open() {
     if (m_pSharingManager != nullptr) {
@@ -76,9 +78,9 @@ HRESULT CIcsController::Open() {
         hr = pCollection != nullptr ? pCollection->get__NewEnum(&pEnumObject) : E_UNEXPECTED;
     }
     if (SUCCEEDED(hr)) {
-        hr = pEnumObject != nullptr
-                 ? pEnumObject->QueryInterface(IID_IEnumNetSharingEveryConnection, reinterpret_cast<void**>(&pEnum))
-                 : E_UNEXPECTED;
+        hr = pEnumObject != nullptr ? pEnumObject->QueryInterface(IID_IEnumNetSharingEveryConnection,
+                                                                  reinterpret_cast<void**>(&pEnum))
+                                    : E_UNEXPECTED;
     }
     if (SUCCEEDED(hr)) {
         hr = pEnum != nullptr ? FillTable(pEnum) : E_UNEXPECTED;

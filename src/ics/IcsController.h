@@ -15,7 +15,8 @@ public:
     // Loads netshell, starts the thread's apartment and opens a new controller. On S_OK the caller owns it
     // through `pController`; on any other result nothing is made and nothing stays loaded or started.
     static HRESULT Create(CIcsController*& pController);
-    // Closes and deletes the controller, then undoes what Create did. A null pointer leaves everything as it is.
+    // Closes and deletes the controller, then undoes what Create did. A null pointer leaves everything as it
+    // is.
     static void Destroy(CIcsController*& pController);
 
     // Creates the sharing manager and fills the table. E_UNEXPECTED when already open, or when sharing is not

@@ -33,7 +33,7 @@ HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit) {
         return E_INVALIDARG;
     }
     if (const HRESULT fault = pondwick::sharing::CheckCall(pondwick::sharing::SharingCall::CoInitializeEx);
-        FAILED(fault)) {
+        fault != S_OK) {
         return fault;
     }
     if (t_apartmentDepth > 0) {
@@ -60,7 +60,7 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     }
     *object = nullptr;
     if (const HRESULT fault = pondwick::sharing::CheckCall(pondwick::sharing::SharingCall::CoCreateInstance);
-        FAILED(fault)) {
+        fault != S_OK) {
         return fault;
     }
     if (t_apartmentDepth == 0) {

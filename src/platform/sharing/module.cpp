@@ -59,7 +59,7 @@ HMODULE LoadLibraryW(LPCWSTR fileName) {
         return nullptr;
     }
     if (const HRESULT fault = pondwick::sharing::CheckCall(pondwick::sharing::SharingCall::LoadLibraryW);
-        FAILED(fault)) {
+        fault != S_OK) {
         SetLastError(AsWin32Error(fault));
         return nullptr;
     }
@@ -81,7 +81,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
         return nullptr;
     }
     if (const HRESULT fault = pondwick::sharing::CheckCall(pondwick::sharing::SharingCall::GetProcAddress);
-        FAILED(fault)) {
+        fault != S_OK) {
         SetLastError(AsWin32Error(fault));
         return nullptr;
     }

@@ -42,7 +42,7 @@ protected:
             return E_POINTER;
         }
         *object = nullptr;
-        if (const HRESULT fault = CheckCall(SharingCall::QueryInterface, connection); FAILED(fault)) {
+        if (const HRESULT fault = CheckCall(SharingCall::QueryInterface, connection); fault != S_OK) {
             return fault;
         }
         if (iid != IID_IUnknown && iid != own) {
@@ -80,7 +80,7 @@ public:
             return E_POINTER;
         }
         *properties = nullptr;
-        if (const HRESULT fault = CheckCall(SharingCall::GetProperties, &m_guid); FAILED(fault)) {
+        if (const HRESULT fault = CheckCall(SharingCall::GetProperties, &m_guid); fault != S_OK) {
             return fault;
         }
         ConnectionRecord record;
@@ -149,14 +149,14 @@ public:
     }
 
     HRESULT DisableSharing() override {
-        if (const HRESULT fault = CheckCall(SharingCall::DisableSharing, &m_guid); FAILED(fault)) {
+        if (const HRESULT fault = CheckCall(SharingCall::DisableSharing, &m_guid); fault != S_OK) {
             return fault;
         }
         return ActiveSharingBackend().SetSharing(m_guid, SharingSide::Off);
     }
 
     HRESULT EnableSharing(SHARINGCONNECTIONTYPE type) override {
-        if (const HRESULT fault = CheckCall(SharingCall::EnableSharing, &m_guid); FAILED(fault)) {
+        if (const HRESULT fault = CheckCall(SharingCall::EnableSharing, &m_guid); fault != S_OK) {
             return fault;
         }
         if (type != ICSSHARINGTYPE_PUBLIC && type != ICSSHARINGTYPE_PRIVATE) {
@@ -168,7 +168,7 @@ public:
 
 private:
     HRESULT Read(SharingCall call, ConnectionRecord* record) {
-        if (const HRESULT fault = CheckCall(call, &m_guid); FAILED(fault)) {
+        if (const HRESULT fault = CheckCall(call, &m_guid); fault != S_OK) {
             return fault;
         }
         return ActiveSharingBackend().ReadConnection(m_guid, record);
@@ -192,7 +192,7 @@ public:
         if (fetched != nullptr) {
             *fetched = 0;
         }
-        if (const HRESULT fault = CheckCall(SharingCall::Next); FAILED(fault)) {
+        if (const HRESULT fault = CheckCall(SharingCall::Next); fault != S_OK) {
             return fault;
         }
         ULONG given = 0;
@@ -214,7 +214,7 @@ public:
     }
 
     HRESULT Reset() override {
-        if (const HRESULT fault = CheckCall(SharingCall::Reset); FAILED(fault)) {
+        if (const HRESULT fault = CheckCall(SharingCall::Reset); fault != S_OK) {
             return fault;
         }
         // The machine may have changed since the last pass; a new pass sees it as it is now.
@@ -244,7 +244,7 @@ public:
             return E_POINTER;
         }
         *enumerator = nullptr;
-        if (const HRESULT fault = CheckCall(SharingCall::get__NewEnum); FAILED(fault)) {
+        if (const HRESULT fault = CheckCall(SharingCall::get__NewEnum); fault != S_OK) {
             return fault;
         }
         std::vector<GUID> connections;
@@ -271,7 +271,7 @@ public:
         if (installed == nullptr) {
             return E_POINTER;
         }
-        if (const HRESULT fault = CheckCall(SharingCall::get_SharingInstalled); FAILED(fault)) {
+        if (const HRESULT fault = CheckCall(SharingCall::get_SharingInstalled); fault != S_OK) {
             return fault;
         }
         bool isInstalled = false;
@@ -287,7 +287,7 @@ public:
             return E_POINTER;
         }
         *connections = nullptr;
-        if (const HRESULT fault = CheckCall(SharingCall::get_EnumEveryConnection); FAILED(fault)) {
+        if (const HRESULT fault = CheckCall(SharingCall::get_EnumEveryConnection); fault != S_OK) {
             return fault;
         }
         auto* made = new (std::nothrow) Collection();
@@ -311,7 +311,7 @@ public:
         }
         if (const HRESULT fault =
                 CheckCall(SharingCall::get_INetSharingConfigurationForINetConnection, &known->Guid());
-            FAILED(fault)) {
+            fault != S_OK) {
             return fault;
         }
         auto* made = new (std::nothrow) Configuration(known->Guid());
