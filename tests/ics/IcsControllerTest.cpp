@@ -211,6 +211,32 @@ TEST_F(IcsTest, CountingAndFillingPassesThatDisagree) {
     EXPECT_TRUE(Infos()[2].shareable);
 }
 
+// The window may read the table after a failed Refresh: the count never promises entries that do not exist.
+TEST_F(IcsTest, AFailedRefreshLeavesACountThatMatchesTheTable) {
+    static const struct {
+        const char* call;
+        int connection;
+        LONG count;
+    } kCases[] = {
+        {"Next", 0, 0},
+        {"Reset", 0, 0},
+        {"GetProperties", 2, 3},
+    };
+    for (const auto& c : kCases) {
+        CreateOver({Conn(1), Conn(2), Conn(3)});
+        ArmFault(c.call, E_FAIL, true,
+                 c.connection != 0 ? std::optional<GUID>(TestGuid(c.connection)) : std::nullopt);
+        EXPECT_EQ(m_pController->Refresh(), E_FAIL) << c.call;
+        EXPECT_EQ(m_pController->GetConnectionCount(), c.count) << c.call;
+        const std::vector<InfoSnapshot> infos = Infos();
+        ASSERT_EQ(infos.size(), static_cast<std::size_t>(c.count)) << c.call;
+        for (std::size_t i = 1; i < infos.size(); ++i) {
+            EXPECT_FALSE(infos[i].shareable) << c.call << " entry " << i;
+        }
+        CIcsController::Destroy(m_pController);
+    }
+}
+
 TEST_F(IcsTest, ACreateThatFailsLeavesNothingBehind) {
     static const struct {
         const char* call;
