@@ -21,13 +21,15 @@ constexpr const char* kUsage =
     "  remove CONN                           the connection goes, with its sharing\n"
     "  rename CONN NEWNAME\n"
     "  connect CONN | disconnect CONN\n"
-    "  share CONN public|private|off         as the sharing service would (one connection per side)\n"
+    "  share CONN public|private|off         one connection per side: a side another holds is refused\n"
     "  fail CALL[@CONN] CODE [once|always]   the call gives CODE (a result code, 0x... or decimal; a Win32\n"
     "                                        error for LoadLibraryW and GetProcAddress); once by default\n"
     "  fail not-installed [once|always]      sharing reports itself not installed\n"
     "  fail second-pass +N|-N [once|always]  the pass after a Reset yields N more or fewer connections\n"
     "  clear                                 removes every armed fault\n"
     "  reset                                 a fresh machine, no faults\n"
+    "KIND is lan, tunnel, pppoe, phone, bridge, direct, isdn or none; STATE is connected, disconnected,\n"
+    "media-disconnected, connecting, disconnecting, hardware-disabled, hardware-not-present, ...\n"
     "CONN is a connection's name or GUID. CALL is one of:";
 
 constexpr std::int64_t kMaxSkew = 1000;
