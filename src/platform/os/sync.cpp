@@ -2,21 +2,27 @@
 // lives here.
 #include "platform/os/sync.h"
 
+#include "platform/win/errors.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <new>
 
-#include "platform/win/errors.h"
-
-void InitializeCriticalSection(CRITICAL_SECTION* section) { section->mutex = new std::recursive_mutex; }
+void InitializeCriticalSection(CRITICAL_SECTION* section) {
+    section->mutex = new std::recursive_mutex;
+}
 
 void DeleteCriticalSection(CRITICAL_SECTION* section) {
     delete section->mutex;
     section->mutex = nullptr;
 }
 
-void EnterCriticalSection(CRITICAL_SECTION* section) { section->mutex->lock(); }
-void LeaveCriticalSection(CRITICAL_SECTION* section) { section->mutex->unlock(); }
+void EnterCriticalSection(CRITICAL_SECTION* section) {
+    section->mutex->lock();
+}
+void LeaveCriticalSection(CRITICAL_SECTION* section) {
+    section->mutex->unlock();
+}
 
 namespace {
 
@@ -25,10 +31,11 @@ public:
     Event(bool manualReset, bool signalled) : m_manualReset(manualReset), m_signalled(signalled) {}
 
     void Set() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_signalled = true;
-        }
+        // Notified with the mutex held: a waiter woken by this signal may close the last handle and destroy
+        // the event as soon as it can take the mutex, so the condition variable must not be touched after
+        // the mutex is released.
+        std::lock_guard lock(m_mutex);
+        m_signalled = true;
         if (m_manualReset) {
             m_changed.notify_all();
         } else {
