@@ -247,8 +247,16 @@ DWORD WlanService::StartUsing() {
     if (state == wlan_hosted_network_active) {
         return ERROR_SUCCESS;
     }
-    if (state != wlan_hosted_network_idle || m_settings.name.empty()) {
+    if (state != wlan_hosted_network_idle) {
         return ERROR_INVALID_STATE;
+    }
+    // A service that was never configured configures itself on first use, as InitSettings would.
+    if (m_settings.name.empty()) {
+        m_settings.name.assign(kInitialName.begin(), kInitialName.end());
+        if (const DWORD error = SaveLocked()) {
+            m_settings.name.clear();
+            return error;
+        }
     }
     m_active = true;
     SendStateChangeLocked(wlan_hosted_network_idle, wlan_hosted_network_active,
