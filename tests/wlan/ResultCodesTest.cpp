@@ -1,5 +1,6 @@
 #include "HostedNetworkFixture.h"
 #include "RecordingSink.h"
+#include "platform/os/codepage.h"
 #include "platform/win/errors.h"
 #include "sim/common/SimPaths.h"
 #include "wlan/WlanHostedNetwork.h"
@@ -264,6 +265,67 @@ TEST_F(HostedNetworkTest, RegisteringTellsThePresentStateButNotIdleNorStarted) {
         EXPECT_EQ(sink.Calls(), c.expected);
         manager.DetachSink();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Conversions that the code page itself never fails or mismatches, made to do so.
+TEST_F(HostedNetworkTest, ConversionFailuresBecomeTheirResultCodes) {
+    using pondwick::os::ConversionCall;
+    static const struct {
+        const char* what;
+        ConversionCall call;
+        int nth;     // which call of that kind to change, from 1
+        int delta;   // added to the result; or
+        DWORD error; // when not 0: the call fails with it
+        std::function<HRESULT(CWlanHostedNetwork&)> action;
+        HRESULT expected;
+    } kCases[] = {
+        {"the name cannot be turned into text", ConversionCall::MultiByteToWideChar, 1, 0,
+         ERROR_NO_UNICODE_TRANSLATION,
+         [](CWlanHostedNetwork& m) {
+             std::u16string name = u"untouched";
+             const HRESULT hr = m.QueryNetworkName(name);
+             EXPECT_EQ(name, u"untouched");
+             return hr;
+         },
+         static_cast<HRESULT>(0x8007007A)},
+        {"the key's two conversions disagree", ConversionCall::WideCharToMultiByte, 2, -1, 0,
+         [](CWlanHostedNetwork& m) { return m.ApplyKey(u"password1"); }, static_cast<HRESULT>(0x8007054F)},
+        {"the key cannot be sized", ConversionCall::WideCharToMultiByte, 1, 0, ERROR_INVALID_FLAGS,
+         [](CWlanHostedNetwork& m) { return m.ApplyKey(u"password1"); },
+         HRESULT_FROM_WIN32(ERROR_INVALID_FLAGS)},
+        {"the key cannot be converted", ConversionCall::WideCharToMultiByte, 2, 0, ERROR_INVALID_PARAMETER,
+         [](CWlanHostedNetwork& m) { return m.ApplyKey(u"password1"); }, E_INVALIDARG},
+        {"the name fails otherwise than for its length", ConversionCall::WideCharToMultiByte, 1, 0,
+         ERROR_INVALID_FLAGS, [](CWlanHostedNetwork& m) { return m.ApplyConnectionSettings(u"Name", 3); },
+         HRESULT_FROM_WIN32(ERROR_INVALID_FLAGS)},
+    };
+    CWlanHostedNetwork manager;
+    ASSERT_EQ(manager.Open(), S_OK);
+    ASSERT_EQ(manager.ApplyConnectionSettings(u"Name", 3), S_OK);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        int seen = 0;
+        pondwick::os::SetConversionHookForTesting([&](ConversionCall call, int result, DWORD& lastError) {
+            if (call != c.call || ++seen != c.nth) {
+                return result;
+            }
+            if (c.error != 0) {
+                lastError = c.error;
+                return 0;
+            }
+            return result + c.delta;
+        });
+        EXPECT_EQ(c.action(manager), c.expected);
+        pondwick::os::SetConversionHookForTesting({});
+        EXPECT_EQ(seen >= c.nth, true);
+    }
+    pondwick::wlansvc::SecondaryKey stored;
+    ASSERT_EQ(m_service.QuerySecondaryKey(stored), 0u);
+    EXPECT_TRUE(stored.data.empty()) << "no failed key reached the service";
 }
 
 } // namespace
