@@ -100,6 +100,20 @@ TEST_F(ServiceProcessTest, APersonDrivesTheServiceWhileTheManagerWatches) {
         EXPECT_EQ(manager.StartNetwork(), HRESULT_FROM_WIN32(ERROR_INVALID_STATE));
         EXPECT_EQ(Control("allow").status, 0);
         EXPECT_EQ(sink.WaitFor(8).back(), "available");
+
+        // The service goes away with the network active: the backend starts it again, reads its state and
+        // tells what changed meanwhile.
+        ASSERT_EQ(manager.StartNetwork(), S_OK);
+        EXPECT_EQ(Control("join 02:00:00:00:00:04").status, 0);
+        sink.WaitFor(10);
+        EXPECT_EQ(Control("stop").text, "stopped\n");
+        const std::vector<std::string> calls = sink.WaitFor(12);
+        EXPECT_EQ(std::vector<std::string>(calls.begin() + 8, calls.end()),
+                  (std::vector<std::string>{"started", "joined 02-00-00-00-00-04", "left 02-00-00-00-00-04",
+                                            "stopped"}));
+        bool started = true;
+        EXPECT_EQ(manager.QueryStarted(started), S_OK);
+        EXPECT_FALSE(started);
         manager.DetachSink();
     }
     struct stat info {};

@@ -2,11 +2,15 @@
 // started on first use when none is running.
 #include "platform/win/errors.h"
 #include "platform/wlansvc/backend.h"
+#include "platform/wlansvc/wlanapi.h"
 #include "sim/wlan/CommandHandler.h"
 #include "sim/wlan/SimClient.h"
 #include "sim/wlan/Text.h"
 
-#include <atomic>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -15,6 +19,8 @@ namespace pondwick::wlansvc {
 namespace {
 
 using sim::SimClient;
+
+constexpr int kAttachTimeoutMs = 1000;
 
 // Turns a reply into a Win32 code: "OK..." is success, "FAIL <code>" the service's error.
 DWORD ReplyError(const std::string& reply) {
@@ -82,11 +88,17 @@ public:
         if (m_events.Connect(sim::ServiceSocketPath()) != 0 || m_events.Attach() != 0) {
             return ERROR_SERVICE_NOT_ACTIVE;
         }
-        const DWORD error = m_requests.Call("OPEN");
+        DWORD error = m_requests.Call("OPEN");
+        ServiceStatus status;
+        if (error == ERROR_SUCCESS) {
+            // What the service holds now; later notifications keep it current, for a reconnection to compare.
+            error = QueryStatus(status);
+        }
         if (error != ERROR_SUCCESS) {
             m_events.Close();
             return error;
         }
+        Remember(status);
         m_reader = std::thread([this] { ReadEvents(); });
         return ERROR_SUCCESS;
     }
@@ -173,8 +185,12 @@ public:
 
     void Close() override {
         if (m_reader.joinable()) {
-            m_stopping = true;
-            m_events.Interrupt();
+            {
+                std::lock_guard lock(m_eventsMutex);
+                m_stopping = true;
+                m_events.Interrupt();
+            }
+            m_stopChanged.notify_all();
             m_reader.join();
         }
         m_events.Close();
@@ -183,25 +199,149 @@ public:
 private:
     // Runs on the session's reader thread until Close. The listener only queues.
     void ReadEvents() {
-        while (!m_stopping) {
+        for (;;) {
             std::string event;
             const int result = m_events.ReceiveEvent(event, -1);
-            if (result == -1) {
-                // FIXME: reconnect to a restarted service and report the state it then has.
+            if (result == -1 && !Reconnect()) {
                 return;
             }
             Notification notification;
             if (result == 0 && sim::ParseNotifyEvent(event, notification)) {
+                Track(notification);
                 m_listener->OnServiceNotification(notification);
+            }
+        }
+    }
+
+    // The service went away (or Close interrupted us). Waits for it to come back, attaches again and reads
+    // the whole state, then tells the listener what changed meanwhile as the service would have. Returns
+    // false when the session is closing. Blocks.
+    bool Reconnect() {
+        for (;;) {
+            {
+                std::unique_lock lock(m_eventsMutex);
+                m_events.Close();
+                if (m_stopChanged.wait_for(lock, std::chrono::milliseconds(200),
+                                           [this] { return m_stopping; })) {
+                    return false;
+                }
+            }
+            std::string why;
+            if (!sim::EnsureServiceRunning(why)) {
+                continue;
+            }
+            {
+                std::lock_guard lock(m_eventsMutex);
+                if (m_stopping) {
+                    return false;
+                }
+                // Under the lock, as Close may interrupt the connection meanwhile.
+                if (m_events.Connect(sim::ServiceSocketPath()) != 0 ||
+                    m_events.Attach(kAttachTimeoutMs) != 0) {
+                    continue;
+                }
+            }
+            ServiceStatus status;
+            if (m_requests.Call("OPEN") != ERROR_SUCCESS || QueryStatus(status) != ERROR_SUCCESS) {
+                continue;
+            }
+            Resynchronise(status);
+            return true;
+        }
+    }
+
+    void Remember(const ServiceStatus& status) {
+        m_state = status.state;
+        m_peers.clear();
+        for (const PeerStatus& peer : status.peers) {
+            m_peers.emplace_back(peer.mac, peer.mac + 6);
+        }
+    }
+
+    void Track(const Notification& n) {
+        if (n.source != WLAN_NOTIFICATION_SOURCE_HNWK) {
+            return;
+        }
+        if (n.code == wlan_hosted_network_state_change &&
+            n.data.size() == sizeof(WLAN_HOSTED_NETWORK_STATE_CHANGE)) {
+            WLAN_HOSTED_NETWORK_STATE_CHANGE change;
+            std::memcpy(&change, n.data.data(), sizeof change);
+            m_state = change.NewState;
+            if (m_state != wlan_hosted_network_active) {
+                m_peers.clear();
+            }
+        } else if (n.code == wlan_hosted_network_peer_state_change &&
+                   n.data.size() == sizeof(WLAN_HOSTED_NETWORK_DATA_PEER_STATE_CHANGE)) {
+            WLAN_HOSTED_NETWORK_DATA_PEER_STATE_CHANGE change;
+            std::memcpy(&change, n.data.data(), sizeof change);
+            const std::vector<BYTE> mac(change.NewState.PeerMacAddress, change.NewState.PeerMacAddress + 6);
+            const auto it = std::find(m_peers.begin(), m_peers.end(), mac);
+            if (change.NewState.PeerAuthState == wlan_hosted_network_peer_state_authenticated) {
+                m_peers.push_back(mac);
+            } else if (it != m_peers.end()) {
+                m_peers.erase(it);
+            }
+        }
+    }
+
+    void Send(DWORD code, const void* record, std::size_t size) {
+        const auto* bytes = static_cast<const BYTE*>(record);
+        const Notification notification{WLAN_NOTIFICATION_SOURCE_HNWK, code,
+                                        std::vector<BYTE>(bytes, bytes + size)};
+        Track(notification);
+        m_listener->OnServiceNotification(notification);
+    }
+
+    void SendPeer(const std::vector<BYTE>& mac, DWORD oldAuth, DWORD newAuth) {
+        WLAN_HOSTED_NETWORK_DATA_PEER_STATE_CHANGE change{};
+        std::memcpy(change.OldState.PeerMacAddress, mac.data(), 6);
+        std::memcpy(change.NewState.PeerMacAddress, mac.data(), 6);
+        change.OldState.PeerAuthState = static_cast<WLAN_HOSTED_NETWORK_PEER_AUTH_STATE>(oldAuth);
+        change.NewState.PeerAuthState = static_cast<WLAN_HOSTED_NETWORK_PEER_AUTH_STATE>(newAuth);
+        change.PeerStateChangeReason = wlan_hosted_network_reason_service_unavailable;
+        Send(wlan_hosted_network_peer_state_change, &change, sizeof change);
+    }
+
+    void Resynchronise(const ServiceStatus& status) {
+        std::vector<std::vector<BYTE>> now;
+        for (const PeerStatus& peer : status.peers) {
+            now.emplace_back(peer.mac, peer.mac + 6);
+        }
+        if (m_state == wlan_hosted_network_active && status.state == wlan_hosted_network_active) {
+            for (const auto& mac : std::vector<std::vector<BYTE>>(m_peers)) {
+                if (std::find(now.begin(), now.end(), mac) == now.end()) {
+                    SendPeer(mac, wlan_hosted_network_peer_state_authenticated,
+                             wlan_hosted_network_peer_state_invalid);
+                }
+            }
+        }
+        if (status.state != m_state) {
+            const WLAN_HOSTED_NETWORK_STATE_CHANGE change{
+                static_cast<WLAN_HOSTED_NETWORK_STATE>(m_state),
+                static_cast<WLAN_HOSTED_NETWORK_STATE>(status.state),
+                wlan_hosted_network_reason_service_unavailable};
+            Send(wlan_hosted_network_state_change, &change, sizeof change);
+        }
+        if (status.state == wlan_hosted_network_active) {
+            for (const auto& mac : now) {
+                if (std::find(m_peers.begin(), m_peers.end(), mac) == m_peers.end()) {
+                    SendPeer(mac, wlan_hosted_network_peer_state_invalid,
+                             wlan_hosted_network_peer_state_authenticated);
+                }
             }
         }
     }
 
     NotificationListener* const m_listener;
     Requester m_requests;
-    SimClient m_events;   // the reader thread's while it runs; the closing thread's afterwards
-    std::thread m_reader; // started by Connect, joined by Close; both on the owning thread
-    std::atomic<bool> m_stopping{false};
+    std::mutex m_eventsMutex;
+    std::condition_variable m_stopChanged;
+    SimClient m_events;      // replaced by the reader thread under m_eventsMutex; read by it without the lock
+    std::thread m_reader;    // started by Connect, joined by Close; both on the owning thread
+    bool m_stopping = false; // guarded by m_eventsMutex
+    // What the service last told: used by the reader thread only (and by Connect before it starts).
+    DWORD m_state = wlan_hosted_network_unavailable;
+    std::vector<std::vector<BYTE>> m_peers;
 };
 
 class SocketBackend final : public Backend {
