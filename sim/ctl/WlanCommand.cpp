@@ -196,7 +196,7 @@ int RunWlanCommand(const std::vector<std::string>& args, std::ostream& out, std:
             out << "not running\n";
             return 0;
         }
-        if (client.Request("SHUTDOWN", reply) != 0 || reply != "OK") {
+        if (client.Request("SHUTDOWN", reply) != 0 || reply != "OK" || !WaitForServiceExit(10000)) {
             err << "pondwick-sim: the service did not stop\n";
             return 1;
         }

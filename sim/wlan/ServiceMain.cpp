@@ -4,10 +4,12 @@
 #include "sim/wlan/ServiceServer.h"
 #include "sim/wlan/WlanService.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -34,9 +36,15 @@ int main() {
         std::fprintf(stderr, "pondwick-simd: cannot open the lock file\n");
         return 1;
     }
-    if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
-        std::fprintf(stderr, "pondwick-simd: already running\n");
-        return 0;
+    // A service that was just told to shut down may still hold the lock for a moment: give it that moment
+    // before concluding that another one runs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            std::fprintf(stderr, "pondwick-simd: already running\n");
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     pondwick::sim::WlanService service(dir + "/wlansvc.state");
     pondwick::sim::ServiceServer server(service);

@@ -301,4 +301,22 @@ bool EnsureServiceRunning(std::string& error) {
     return running;
 }
 
+bool WaitForServiceExit(int timeoutMs) {
+    const std::string dir = SimDirectory();
+    if (dir.empty()) {
+        return true;
+    }
+    const int lock = open((dir + "/wlansvc.lock").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (lock < 0) {
+        return true; // no service ever ran here
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool free = false;
+    while (!(free = flock(lock, LOCK_SH | LOCK_NB) == 0) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    close(lock);
+    return free;
+}
+
 } // namespace pondwick::sim

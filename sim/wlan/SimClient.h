@@ -65,4 +65,8 @@ private:
 // starters from racing. Returns true when the service answers; otherwise `error` says why. Blocks.
 bool EnsureServiceRunning(std::string& error);
 
+// After SHUTDOWN: waits until the service process has let go of the folder, so that a new one can start at
+// once. Returns false when it still holds it after `timeoutMs`. Blocks.
+bool WaitForServiceExit(int timeoutMs);
+
 } // namespace pondwick::sim

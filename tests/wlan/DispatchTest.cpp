@@ -23,7 +23,9 @@ Record StateChange(DWORD oldState, DWORD newState, std::size_t size = 12) {
                                             wlan_hosted_network_reason_success};
     Record record{WLAN_NOTIFICATION_SOURCE_HNWK, wlan_hosted_network_state_change,
                   std::vector<BYTE>(size, 0)};
-    std::memcpy(record.data.data(), &change, std::min(size, sizeof change));
+    if (size > 0) {
+        std::memcpy(record.data.data(), &change, std::min(size, sizeof change));
+    }
     return record;
 }
 
