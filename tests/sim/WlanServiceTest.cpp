@@ -155,8 +155,8 @@ TEST(WlanService, SettingsSurviveARestartInAPrivateFile) {
         WlanService service(file);
         EXPECT_EQ(
             Send(service, {"SET_PROPERTY 0 "
-                          "03000000616263000000000000000000000000000000000000000000000000000000000007000000",
-                          "SET_KEY 1 1 7365637265742d6b657900", "ENABLE 0"}),
+                           "03000000616263000000000000000000000000000000000000000000000000000000000007000000",
+                           "SET_KEY 1 1 7365637265742d6b657900", "ENABLE 0"}),
             "OK");
     }
     struct stat info {};
