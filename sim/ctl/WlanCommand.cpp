@@ -170,7 +170,9 @@ void PrintUsage(std::ostream& out) {
            "  raw SOURCE CODE HEX|-       send a raw notification record\n"
            "  reset                       back to a fresh service\n"
            "  arp | arp-flush | arp-delay MS | resolve IP\n"
-           "  sharing ...                 the simulated sharing service\n";
+           "  sharing ...                 the simulated sharing service (sharing help)\n"
+           "  machine [administrator yes|no] [version MAJOR.MINOR]   what the program is told of the "
+           "machine\n";
 }
 
 int RunWlanCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -1,4 +1,5 @@
 // pondwick-sim: drives the simulated environment from a terminal or a test.
+#include "sim/ctl/MachineCommand.h"
 #include "sim/ctl/WlanCommand.h"
 
 #include <iostream>
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
     if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
         pondwick::sim::PrintUsage(args.empty() ? std::cerr : std::cout);
         return args.empty() ? 2 : 0;
+    }
+    if (args[0] == "machine") {
+        return pondwick::sim::RunMachineCommand(std::vector<std::string>(args.begin() + 1, args.end()),
+                                                std::cout, std::cerr);
     }
     if (args[0] == "sharing") {
 #ifdef PONDWICK_WITH_SIM_SHARING
