@@ -60,7 +60,12 @@ void CNotificationSink::NotifyStation(DWORD kind, CWlanStation* station) {
     for (int i = 0; i < 6; ++i) {
         mac[i] = station->m_MacAddress[i];
     }
-    CWlanDevice* device = new (std::nothrow) CWlanDevice(mac);
+    CWlanDevice* device = nullptr;
+    try {
+        device = new (std::nothrow) CWlanDevice(mac);
+    } catch (const std::bad_alloc&) {
+        // The device's own members could not be allocated: the event is dropped like the device itself.
+    }
     if (device == nullptr) {
         return;
     }
