@@ -1,12 +1,12 @@
 // Code-page conversions for UTF-8 and Windows-1252. Only portable code lives here.
 #include "platform/os/codepage.h"
 
+#include "platform/os/handle.h"
+#include "platform/win/errors.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-#include "platform/os/handle.h"
-#include "platform/win/errors.h"
 
 namespace {
 
@@ -19,9 +19,13 @@ constexpr char16_t k1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-bool IsSupported(UINT codePage) { return codePage == CP_UTF8 || codePage == CP_WINDOWS_1252; }
+bool IsSupported(UINT codePage) {
+    return codePage == CP_UTF8 || codePage == CP_WINDOWS_1252;
+}
 
-UINT Resolve(UINT codePage) { return codePage == CP_ACP ? GetACP() : codePage; }
+UINT Resolve(UINT codePage) {
+    return codePage == CP_ACP ? GetACP() : codePage;
+}
 
 // One decoded UTF-16 unit sequence: a scalar value, or -1 for an unpaired surrogate.
 struct WideReader {
@@ -154,8 +158,8 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const std::size_t length =
-        wideLength == -1 ? std::char_traits<char16_t>::length(wide) + 1 : static_cast<std::size_t>(wideLength);
+    const std::size_t length = wideLength == -1 ? std::char_traits<char16_t>::length(wide) + 1
+                                                : static_cast<std::size_t>(wideLength);
     const char substitute = defaultChar != nullptr ? *defaultChar : '?';
     bool usedDefault = false;
     std::string out;
@@ -211,7 +215,8 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteLength
         return 0;
     }
     const bool strict = (flags & MB_ERR_INVALID_CHARS) != 0;
-    const std::size_t length = byteLength == -1 ? std::strlen(bytes) + 1 : static_cast<std::size_t>(byteLength);
+    const std::size_t length =
+        byteLength == -1 ? std::strlen(bytes) + 1 : static_cast<std::size_t>(byteLength);
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     const unsigned char* end = p + length;
     std::u16string out;

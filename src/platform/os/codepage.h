@@ -2,10 +2,10 @@
 // them, plus plain UTF-16/UTF-8 helpers. Only portable code lives here.
 #pragma once
 
+#include "platform/win/types.h"
+
 #include <string>
 #include <string_view>
-
-#include "platform/win/types.h"
 
 inline constexpr UINT CP_ACP = 0;
 inline constexpr UINT CP_UTF8 = 65001;

@@ -2,21 +2,28 @@
 // lives here.
 #include "platform/os/sync.h"
 
+#include "platform/os/fault.h"
+#include "platform/win/errors.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <new>
 
-#include "platform/win/errors.h"
-
-void InitializeCriticalSection(CRITICAL_SECTION* section) { section->mutex = new std::recursive_mutex; }
+void InitializeCriticalSection(CRITICAL_SECTION* section) {
+    section->mutex = new std::recursive_mutex;
+}
 
 void DeleteCriticalSection(CRITICAL_SECTION* section) {
     delete section->mutex;
     section->mutex = nullptr;
 }
 
-void EnterCriticalSection(CRITICAL_SECTION* section) { section->mutex->lock(); }
-void LeaveCriticalSection(CRITICAL_SECTION* section) { section->mutex->unlock(); }
+void EnterCriticalSection(CRITICAL_SECTION* section) {
+    section->mutex->lock();
+}
+void LeaveCriticalSection(CRITICAL_SECTION* section) {
+    section->mutex->unlock();
+}
 
 namespace {
 
@@ -70,6 +77,9 @@ Event* EventFromHandle(HANDLE handle) {
 } // namespace
 
 HANDLE CreateEventW(void*, BOOL manualReset, BOOL initialState, LPCWSTR name) {
+    if (pondwick::os::InjectedFailure("CreateEventW")) {
+        return nullptr;
+    }
     if (name != nullptr) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return nullptr;
@@ -88,7 +98,10 @@ BOOL SetEvent(HANDLE handle) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    // A waiter released by this call may close the last handle at once; the object must outlive our notify.
+    event->Retain();
     event->Set();
+    event->Drop();
     return TRUE;
 }
 
