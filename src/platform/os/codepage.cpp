@@ -4,8 +4,10 @@
 #include "platform/os/handle.h"
 #include "platform/win/errors.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -142,8 +144,10 @@ UINT GetACP() {
     return CP_UTF8;
 }
 
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR bytes, int byteSize,
-                        LPCSTR defaultChar, BOOL* usedDefaultChar) {
+namespace {
+
+int ConvertToBytes(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR bytes, int byteSize,
+                   LPCSTR defaultChar, BOOL* usedDefaultChar) {
     codePage = Resolve(codePage);
     if (!IsSupported(codePage)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -199,7 +203,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength
     return Deliver(out.data(), static_cast<int>(out.size()), 1, bytes, byteSize);
 }
 
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteLength, LPWSTR wide, int wideSize) {
+int ConvertToWide(UINT codePage, DWORD flags, LPCSTR bytes, int byteLength, LPWSTR wide, int wideSize) {
     codePage = Resolve(codePage);
     if (!IsSupported(codePage)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -249,7 +253,45 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteLength
     return Deliver(out.data(), static_cast<int>(out.size()), 2, wide, wideSize);
 }
 
+std::mutex g_hookMutex;
+std::atomic<bool> g_hasHook{false};
+pondwick::os::ConversionHook g_hook; // guarded by g_hookMutex
+
+int Observe(pondwick::os::ConversionCall call, int result) {
+    if (!g_hasHook.load()) {
+        return result;
+    }
+    std::lock_guard lock(g_hookMutex);
+    if (!g_hook) {
+        return result;
+    }
+    DWORD error = GetLastError();
+    const int replaced = g_hook(call, result, error);
+    SetLastError(error);
+    return replaced;
+}
+
+} // namespace
+
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR bytes, int byteSize,
+                        LPCSTR defaultChar, BOOL* usedDefaultChar) {
+    return Observe(
+        pondwick::os::ConversionCall::WideCharToMultiByte,
+        ConvertToBytes(codePage, flags, wide, wideLength, bytes, byteSize, defaultChar, usedDefaultChar));
+}
+
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteLength, LPWSTR wide, int wideSize) {
+    return Observe(pondwick::os::ConversionCall::MultiByteToWideChar,
+                   ConvertToWide(codePage, flags, bytes, byteLength, wide, wideSize));
+}
+
 namespace pondwick::os {
+
+void SetConversionHookForTesting(ConversionHook hook) {
+    std::lock_guard lock(g_hookMutex);
+    g_hook = std::move(hook);
+    g_hasHook.store(static_cast<bool>(g_hook));
+}
 
 std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;

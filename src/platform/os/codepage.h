@@ -4,6 +4,7 @@
 
 #include "platform/win/types.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,12 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteLength, LPWSTR wide, int wideSize);
 
 namespace pondwick::os {
+
+enum class ConversionCall { WideCharToMultiByte, MultiByteToWideChar };
+// For tests: sees the result of every conversion after it ran and returns the result the caller gets. To
+// fail the call, return 0 and set `lastError`. Process-wide; an empty function removes it.
+using ConversionHook = std::function<int(ConversionCall call, int result, DWORD& lastError)>;
+void SetConversionHookForTesting(ConversionHook hook);
 
 // Lossless for valid input; invalid sequences become U+FFFD. Never throws for bad input.
 std::u16string Utf8ToUtf16(std::string_view text);

@@ -32,10 +32,11 @@ public:
     Event(bool manualReset, bool signalled) : m_manualReset(manualReset), m_signalled(signalled) {}
 
     void Set() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_signalled = true;
-        }
+        // Notified with the mutex held: a waiter woken by this signal may close the last handle and destroy
+        // the event as soon as it can take the mutex, so the condition variable must not be touched after
+        // the mutex is released.
+        std::lock_guard lock(m_mutex);
+        m_signalled = true;
         if (m_manualReset) {
             m_changed.notify_all();
         } else {
