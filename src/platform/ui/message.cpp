@@ -8,7 +8,7 @@ namespace {
 
 std::mutex g_targetsMutex;
 std::unordered_map<HWND, pondwick::ui::MessageTarget*> g_targets; // guarded by g_targetsMutex
-std::uintptr_t g_nextHandle = 0x10000;                             // guarded by g_targetsMutex
+std::uintptr_t g_nextHandle = 0x10000;                            // guarded by g_targetsMutex
 
 } // namespace
 
