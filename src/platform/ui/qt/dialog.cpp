@@ -1,6 +1,7 @@
 // Modal dialogs on the toolkit. Qt code lives here.
 #include "platform/ui/dialog.h"
 
+#include "platform/ui/app.h"
 #include "platform/ui/qt/dialog_peer.h"
 
 #include <QApplication>
@@ -16,10 +17,12 @@ INT_PTR CDialog::DoModal() {
     if (dialogTemplate == nullptr || QApplication::instance() == nullptr || m_dialogPeer != nullptr) {
         return -1;
     }
-    QWidget* ownerWidget = nullptr;
-    if (m_pParentWnd != nullptr && m_pParentWnd->m_peer != nullptr) {
-        ownerWidget = m_pParentWnd->m_peer->Widget();
+    // Without a parent the main window owns the dialog, as long as it is a different, living window.
+    CWnd* owner = m_pParentWnd;
+    if (owner == nullptr && AfxGetApp() != nullptr && AfxGetApp()->m_pMainWnd != this) {
+        owner = AfxGetApp()->m_pMainWnd;
     }
+    QWidget* ownerWidget = owner != nullptr && owner->m_peer != nullptr ? owner->m_peer->Widget() : nullptr;
     m_dialogPeer = std::make_unique<DialogPeer>(*this, *dialogTemplate, ownerWidget);
     m_dialogPeer->Attach(*this);
 

@@ -97,6 +97,7 @@ DialogPeer::DialogPeer(CDialog& owner, const DialogTemplate& dialogTemplate, QWi
         flags |= Qt::WindowMinimizeButtonHint;
     }
     m_window = new DialogWidget(*this, ownerWidget, flags);
+    SetWidget(m_window);
     m_window->setWindowModality(Qt::ApplicationModal);
     m_window->setWindowTitle(ToQString(dialogTemplate.caption));
     m_window->setAccessibleName(ToQString(dialogTemplate.caption));

@@ -63,6 +63,7 @@ public:
 
 protected:
     void SetHwnd(HWND window);
+    void SetWidget(QWidget* widget) { m_widget = widget; }
 
 private:
     DialogPeer* m_dialog;
