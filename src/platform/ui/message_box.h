@@ -25,9 +25,10 @@ struct ModalRequest {
 
 // Called on the window thread for every modal window until replaced; an empty function removes it. A value
 // answers the window: a message box then never shows and returns it, a dialog ends with it. nullopt lets the
-// window run as usual. The hook may itself open modal windows; it is then called again for them.
+// window run as usual. The hook may itself open modal windows; it is then called again for them. Returns the
+// hook it replaces.
 using ModalHook = std::function<std::optional<INT_PTR>(const ModalRequest&)>;
-void SetModalHook(ModalHook hook);
+ModalHook SetModalHook(ModalHook hook);
 
 } // namespace pondwick::ui
 

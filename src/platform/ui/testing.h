@@ -15,8 +15,12 @@ namespace pondwick::ui::test {
 void StartToolkit(const ResourceModule& resources);
 
 // Runs `body` inside the dialog's modal loop once it shows, then ends the dialog with IDCANCEL unless the
-// body ended it. Returns DoModal's result. Modal windows the body opens go to the current modal hook.
+// body ended it. Returns DoModal's result. Other modal windows go to the hook that was in place.
 INT_PTR RunModal(CDialog& dialog, const std::function<void()>& body);
+// The same, but the dialog goes on running after the body until something ends it.
+INT_PTR RunModalUntilEnded(CDialog& dialog, const std::function<void()>& body);
+// Whether EndDialog has been called on the running dialog.
+bool HasEnded(const CDialog& dialog);
 
 enum class Key { Enter, Escape, Tab, Up, Down };
 // Delivers the key to the window that has the focus in `dialog`, as the user's keyboard would.

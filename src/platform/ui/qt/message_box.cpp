@@ -14,8 +14,10 @@ pondwick::ui::ModalHook g_hook; // window thread only
 
 namespace pondwick::ui {
 
-void SetModalHook(ModalHook hook) {
+ModalHook SetModalHook(ModalHook hook) {
+    ModalHook previous = std::move(g_hook);
     g_hook = std::move(hook);
+    return previous;
 }
 
 namespace detail {

@@ -45,19 +45,37 @@ void StartToolkit(const ResourceModule& resources) {
     SetResourceModule(&resources);
 }
 
-INT_PTR RunModal(CDialog& dialog, const std::function<void()>& body) {
+namespace {
+
+INT_PTR Run(CDialog& dialog, const std::function<void()>& body, std::optional<INT_PTR> endWith) {
     bool ran = false;
-    SetModalHook([&](const ModalRequest& request) -> std::optional<INT_PTR> {
+    ModalHook previous;
+    previous = SetModalHook([&](const ModalRequest& request) -> std::optional<INT_PTR> {
         if (request.kind != ModalRequest::Kind::Dialog || request.dialog != &dialog || ran) {
-            return std::nullopt;
+            return previous ? previous(request) : std::nullopt;
         }
         ran = true;
         body();
-        return IDCANCEL; // ignored when the body has ended the dialog already
+        return endWith; // ignored when the body has ended the dialog already
     });
     const INT_PTR result = dialog.DoModal();
-    SetModalHook({});
+    SetModalHook(previous);
     return result;
+}
+
+} // namespace
+
+INT_PTR RunModal(CDialog& dialog, const std::function<void()>& body) {
+    return Run(dialog, body, IDCANCEL);
+}
+
+INT_PTR RunModalUntilEnded(CDialog& dialog, const std::function<void()>& body) {
+    return Run(dialog, body, std::nullopt);
+}
+
+bool HasEnded(const CDialog& dialog) {
+    detail::DialogPeer* peer = PeerOf(dialog);
+    return peer == nullptr || peer->Ended();
 }
 
 void PressKey(CDialog& dialog, Key key) {
