@@ -127,6 +127,7 @@ DialogPeer::DialogPeer(CDialog& owner, const DialogTemplate& dialogTemplate, QWi
 DialogPeer::~DialogPeer() {
     // No post may reach the window once it starts to go.
     pondwick::ui::UnregisterMessageTarget(Hwnd());
+    m_tearingDown = true;
     m_timers.clear();
     m_controls.clear();
     delete m_window;
@@ -150,6 +151,7 @@ void DialogPeer::CreateControls() {
         case ControlKind::Edit: {
             auto* edit = new QLineEdit(m_window);
             edit->setFrame((control.style & WS_BORDER) != 0);
+            QObject::connect(edit, &QLineEdit::textChanged, m_window, [this, id] { Notify(id, EN_CHANGE); });
             widget = edit;
             break;
         }
@@ -157,12 +159,15 @@ void DialogPeer::CreateControls() {
             auto* button = new QPushButton(m_window);
             button->setAutoDefault(false);
             button->setDefault((control.style & 0x0F) == BS_DEFPUSHBUTTON);
+            QObject::connect(button, &QPushButton::clicked, m_window, [this, id] { Notify(id, BN_CLICKED); });
             widget = button;
             break;
         }
         case ControlKind::ComboBox: {
             auto* combo = new QComboBox(m_window);
             combo->setEditable(false);
+            QObject::connect(combo, &QComboBox::activated, m_window,
+                             [this, id](int) { Notify(id, CBN_SELCHANGE); });
             widget = combo;
             break;
         }
@@ -262,6 +267,16 @@ void DialogPeer::CreateControls() {
         widget->show();
         previous = &created;
     }
+}
+
+void DialogPeer::Notify(int id, UINT code) {
+    // Notifications from a dialog being taken down would reach wrappers already gone.
+    if (m_tearingDown) {
+        return;
+    }
+    WidgetPeer* control = Control(id);
+    Deliver(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), static_cast<WORD>(code)),
+            reinterpret_cast<LPARAM>(control != nullptr ? control->Hwnd() : nullptr));
 }
 
 WidgetPeer* DialogPeer::Control(int id) const {

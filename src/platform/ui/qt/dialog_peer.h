@@ -50,6 +50,9 @@ public:
     // Hands a message to the dialog's WindowProc, synchronously.
     LRESULT Deliver(UINT message, WPARAM wParam, LPARAM lParam);
 
+    // A control's WM_COMMAND notification.
+    void Notify(int id, UINT code);
+
     // Blocking: shows the window and runs the modal loop until End. Returns End's value.
     INT_PTR Run();
     void End(int result);
@@ -85,6 +88,7 @@ private:
     CMenu m_systemMenu;
     QEventLoop* m_loop = nullptr; // the running modal loop, or null
     bool m_ended = false;
+    bool m_tearingDown = false;
     int m_result = -1;
 };
 
