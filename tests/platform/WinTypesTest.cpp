@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "platform/win/errors.h"
 #include "platform/win/guid.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

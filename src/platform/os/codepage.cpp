@@ -1,12 +1,14 @@
 // Code-page conversions for UTF-8 and Windows-1252. Only portable code lives here.
 #include "platform/os/codepage.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <vector>
-
 #include "platform/os/handle.h"
 #include "platform/win/errors.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -19,9 +21,13 @@ constexpr char16_t k1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-bool IsSupported(UINT codePage) { return codePage == CP_UTF8 || codePage == CP_WINDOWS_1252; }
+bool IsSupported(UINT codePage) {
+    return codePage == CP_UTF8 || codePage == CP_WINDOWS_1252;
+}
 
-UINT Resolve(UINT codePage) { return codePage == CP_ACP ? GetACP() : codePage; }
+UINT Resolve(UINT codePage) {
+    return codePage == CP_ACP ? GetACP() : codePage;
+}
 
 // One decoded UTF-16 unit sequence: a scalar value, or -1 for an unpaired surrogate.
 struct WideReader {
@@ -138,8 +144,10 @@ UINT GetACP() {
     return CP_UTF8;
 }
 
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR bytes, int byteSize,
-                        LPCSTR defaultChar, BOOL* usedDefaultChar) {
+namespace {
+
+int ConvertToBytes(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR bytes, int byteSize,
+                   LPCSTR defaultChar, BOOL* usedDefaultChar) {
     codePage = Resolve(codePage);
     if (!IsSupported(codePage)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -154,8 +162,8 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const std::size_t length =
-        wideLength == -1 ? std::char_traits<char16_t>::length(wide) + 1 : static_cast<std::size_t>(wideLength);
+    const std::size_t length = wideLength == -1 ? std::char_traits<char16_t>::length(wide) + 1
+                                                : static_cast<std::size_t>(wideLength);
     const char substitute = defaultChar != nullptr ? *defaultChar : '?';
     bool usedDefault = false;
     std::string out;
@@ -195,7 +203,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength
     return Deliver(out.data(), static_cast<int>(out.size()), 1, bytes, byteSize);
 }
 
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteLength, LPWSTR wide, int wideSize) {
+int ConvertToWide(UINT codePage, DWORD flags, LPCSTR bytes, int byteLength, LPWSTR wide, int wideSize) {
     codePage = Resolve(codePage);
     if (!IsSupported(codePage)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -211,7 +219,8 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteLength
         return 0;
     }
     const bool strict = (flags & MB_ERR_INVALID_CHARS) != 0;
-    const std::size_t length = byteLength == -1 ? std::strlen(bytes) + 1 : static_cast<std::size_t>(byteLength);
+    const std::size_t length =
+        byteLength == -1 ? std::strlen(bytes) + 1 : static_cast<std::size_t>(byteLength);
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     const unsigned char* end = p + length;
     std::u16string out;
@@ -244,7 +253,45 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteLength
     return Deliver(out.data(), static_cast<int>(out.size()), 2, wide, wideSize);
 }
 
+std::mutex g_hookMutex;
+std::atomic<bool> g_hasHook{false};
+pondwick::os::ConversionHook g_hook; // guarded by g_hookMutex
+
+int Observe(pondwick::os::ConversionCall call, int result) {
+    if (!g_hasHook.load()) {
+        return result;
+    }
+    std::lock_guard lock(g_hookMutex);
+    if (!g_hook) {
+        return result;
+    }
+    DWORD error = GetLastError();
+    const int replaced = g_hook(call, result, error);
+    SetLastError(error);
+    return replaced;
+}
+
+} // namespace
+
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR bytes, int byteSize,
+                        LPCSTR defaultChar, BOOL* usedDefaultChar) {
+    return Observe(
+        pondwick::os::ConversionCall::WideCharToMultiByte,
+        ConvertToBytes(codePage, flags, wide, wideLength, bytes, byteSize, defaultChar, usedDefaultChar));
+}
+
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteLength, LPWSTR wide, int wideSize) {
+    return Observe(pondwick::os::ConversionCall::MultiByteToWideChar,
+                   ConvertToWide(codePage, flags, bytes, byteLength, wide, wideSize));
+}
+
 namespace pondwick::os {
+
+void SetConversionHookForTesting(ConversionHook hook) {
+    std::lock_guard lock(g_hookMutex);
+    g_hook = std::move(hook);
+    g_hasHook.store(static_cast<bool>(g_hook));
+}
 
 std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;

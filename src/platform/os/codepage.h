@@ -2,10 +2,11 @@
 // them, plus plain UTF-16/UTF-8 helpers. Only portable code lives here.
 #pragma once
 
+#include "platform/win/types.h"
+
+#include <functional>
 #include <string>
 #include <string_view>
-
-#include "platform/win/types.h"
 
 inline constexpr UINT CP_ACP = 0;
 inline constexpr UINT CP_UTF8 = 65001;
@@ -33,6 +34,12 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteLength, LPWSTR wide, int wideSize);
 
 namespace pondwick::os {
+
+enum class ConversionCall { WideCharToMultiByte, MultiByteToWideChar };
+// For tests: sees the result of every conversion after it ran and returns the result the caller gets. To
+// fail the call, return 0 and set `lastError`. Process-wide; an empty function removes it.
+using ConversionHook = std::function<int(ConversionCall call, int result, DWORD& lastError)>;
+void SetConversionHookForTesting(ConversionHook hook);
 
 // Lossless for valid input; invalid sequences become U+FFFD. Never throws for bad input.
 std::u16string Utf8ToUtf16(std::string_view text);

@@ -1,12 +1,12 @@
 // Debug output to standard error and to a test capture. Only portable code lives here.
 #include "platform/os/debug.h"
 
+#include "platform/os/codepage.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
-
-#include "platform/os/codepage.h"
 
 namespace {
 

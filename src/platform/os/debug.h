@@ -1,10 +1,10 @@
 // Debug output: the program's quiet diagnostic channel. Only portable code lives here.
 #pragma once
 
+#include "platform/win/types.h"
+
 #include <functional>
 #include <string_view>
-
-#include "platform/win/types.h"
 
 // Each call is written whole to standard error when the environment variable PONDWICK_DEBUG is set, and
 // handed to the capture installed below; otherwise it goes nowhere. Safe from any thread.

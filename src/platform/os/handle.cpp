@@ -5,7 +5,11 @@
 
 namespace pondwick::os {
 
-DWORD KernelObject::Wait(DWORD) { return WAIT_FAILED; }
+// Pipes and other objects that never become signalled cannot be waited for.
+DWORD KernelObject::Wait(DWORD) {
+    ::SetLastError(ERROR_INVALID_HANDLE);
+    return WAIT_FAILED;
+}
 
 KernelObject* FromHandle(HANDLE handle) {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
@@ -39,5 +43,9 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
     return object->Wait(milliseconds);
 }
 
-DWORD GetLastError() { return t_lastError; }
-void SetLastError(DWORD error) { t_lastError = error; }
+DWORD GetLastError() {
+    return t_lastError;
+}
+void SetLastError(DWORD error) {
+    t_lastError = error;
+}

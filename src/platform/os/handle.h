@@ -2,9 +2,9 @@
 // calls that work on any handle. Only portable code lives here.
 #pragma once
 
-#include <atomic>
-
 #include "platform/win/types.h"
+
+#include <atomic>
 
 inline constexpr DWORD INFINITE = 0xFFFFFFFFu;
 inline constexpr DWORD WAIT_OBJECT_0 = 0;
@@ -37,7 +37,9 @@ private:
     std::atomic<int> m_refs{1};
 };
 
-inline HANDLE ToHandle(KernelObject* object) { return static_cast<HANDLE>(object); }
+inline HANDLE ToHandle(KernelObject* object) {
+    return static_cast<HANDLE>(object);
+}
 // Null and INVALID_HANDLE_VALUE give null.
 KernelObject* FromHandle(HANDLE handle);
 

@@ -2,21 +2,28 @@
 // lives here.
 #include "platform/os/sync.h"
 
+#include "platform/os/fault.h"
+#include "platform/win/errors.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <new>
 
-#include "platform/win/errors.h"
-
-void InitializeCriticalSection(CRITICAL_SECTION* section) { section->mutex = new std::recursive_mutex; }
+void InitializeCriticalSection(CRITICAL_SECTION* section) {
+    section->mutex = new std::recursive_mutex;
+}
 
 void DeleteCriticalSection(CRITICAL_SECTION* section) {
     delete section->mutex;
     section->mutex = nullptr;
 }
 
-void EnterCriticalSection(CRITICAL_SECTION* section) { section->mutex->lock(); }
-void LeaveCriticalSection(CRITICAL_SECTION* section) { section->mutex->unlock(); }
+void EnterCriticalSection(CRITICAL_SECTION* section) {
+    section->mutex->lock();
+}
+void LeaveCriticalSection(CRITICAL_SECTION* section) {
+    section->mutex->unlock();
+}
 
 namespace {
 
@@ -25,10 +32,11 @@ public:
     Event(bool manualReset, bool signalled) : m_manualReset(manualReset), m_signalled(signalled) {}
 
     void Set() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_signalled = true;
-        }
+        // Notified with the mutex held: a waiter woken by this signal may close the last handle and destroy
+        // the event as soon as it can take the mutex, so the condition variable must not be touched after
+        // the mutex is released.
+        std::lock_guard lock(m_mutex);
+        m_signalled = true;
         if (m_manualReset) {
             m_changed.notify_all();
         } else {
@@ -70,6 +78,9 @@ Event* EventFromHandle(HANDLE handle) {
 } // namespace
 
 HANDLE CreateEventW(void*, BOOL manualReset, BOOL initialState, LPCWSTR name) {
+    if (pondwick::os::InjectedFailure("CreateEventW")) {
+        return nullptr;
+    }
     if (name != nullptr) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return nullptr;
@@ -88,7 +99,10 @@ BOOL SetEvent(HANDLE handle) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    // A waiter released by this call may close the last handle at once; the object must outlive our notify.
+    event->Retain();
     event->Set();
+    event->Drop();
     return TRUE;
 }
 

@@ -2,9 +2,9 @@
 // portable code lives here.
 #pragma once
 
-#include <mutex>
-
 #include "platform/os/handle.h"
+
+#include <mutex>
 
 // Re-entrant: the owning thread may enter again and must leave as often as it entered.
 struct CRITICAL_SECTION {

@@ -1,6 +1,9 @@
 // Threads on the C++ standard library. Only portable code lives here.
 #include "platform/os/thread.h"
 
+#include "platform/os/fault.h"
+#include "platform/win/errors.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -9,15 +12,19 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/win/errors.h"
-
 namespace {
+
+std::atomic<DWORD> g_nextThreadId{1};
+// The identity the calling thread answers with; 0 until it is first asked for, or set by Thread::Run.
+thread_local DWORD t_threadId = 0;
 
 class Thread final : public pondwick::os::KernelObject {
 public:
-    Thread(LPTHREAD_START_ROUTINE routine, LPVOID parameter) : m_routine(routine), m_parameter(parameter) {}
+    Thread(LPTHREAD_START_ROUTINE routine, LPVOID parameter, DWORD id)
+        : m_routine(routine), m_parameter(parameter), m_id(id) {}
 
     void Run() {
+        t_threadId = m_id;
         m_routine(m_parameter);
         {
             std::lock_guard lock(m_mutex);
@@ -36,28 +43,32 @@ public:
             return WAIT_OBJECT_0;
         }
         return m_done.wait_for(lock, std::chrono::milliseconds(milliseconds), finished) ? WAIT_OBJECT_0
-                                                                                          : WAIT_TIMEOUT;
+                                                                                        : WAIT_TIMEOUT;
     }
 
 private:
     const LPTHREAD_START_ROUTINE m_routine;
     const LPVOID m_parameter;
+    const DWORD m_id;
     std::mutex m_mutex;
     std::condition_variable m_done;
     bool m_finished = false; // guarded by m_mutex
 };
 
-std::atomic<DWORD> g_nextThreadId{1};
-
 } // namespace
 
 HANDLE CreateThread(void* securityAttributes, std::size_t stackSize, LPTHREAD_START_ROUTINE routine,
                     LPVOID parameter, DWORD creationFlags, DWORD* threadId) {
+    if (pondwick::os::InjectedFailure("CreateThread")) {
+        return nullptr;
+    }
     if (securityAttributes != nullptr || stackSize != 0 || creationFlags != 0 || routine == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    Thread* thread = new (std::nothrow) Thread(routine, parameter);
+    // The identity is fixed before the thread starts, so that it and its creator see the same one.
+    const DWORD id = g_nextThreadId.fetch_add(1);
+    Thread* thread = new (std::nothrow) Thread(routine, parameter, id);
     if (thread == nullptr) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -72,14 +83,18 @@ HANDLE CreateThread(void* securityAttributes, std::size_t stackSize, LPTHREAD_ST
         return nullptr;
     }
     if (threadId != nullptr) {
-        *threadId = g_nextThreadId.fetch_add(1);
+        *threadId = id;
     }
     return pondwick::os::ToHandle(thread);
 }
 
-void Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void Sleep(DWORD milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 DWORD GetCurrentThreadId() {
-    thread_local const DWORD id = g_nextThreadId.fetch_add(1);
-    return id;
+    if (t_threadId == 0) {
+        t_threadId = g_nextThreadId.fetch_add(1);
+    }
+    return t_threadId;
 }

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-bool IsEqualGUID(REFGUID a, REFGUID b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+bool IsEqualGUID(REFGUID a, REFGUID b) {
+    return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
 
 std::string GuidToString(REFGUID g) {
     char text[39];

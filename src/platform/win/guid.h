@@ -1,10 +1,10 @@
 // GUID with byte-exact comparison and its usual text form. Only portable code lives here.
 #pragma once
 
+#include "platform/win/types.h"
+
 #include <optional>
 #include <string>
-
-#include "platform/win/types.h"
 
 struct GUID {
     DWORD Data1;
@@ -23,7 +23,9 @@ using REFCLSID = const GUID&;
 inline constexpr GUID GUID_NULL{};
 
 bool IsEqualGUID(REFGUID a, REFGUID b);
-inline bool operator==(REFGUID a, REFGUID b) { return IsEqualGUID(a, b); }
+inline bool operator==(REFGUID a, REFGUID b) {
+    return IsEqualGUID(a, b);
+}
 
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case hexadecimal.
 std::string GuidToString(REFGUID guid);

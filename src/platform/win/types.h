@@ -30,8 +30,12 @@ inline constexpr BOOL FALSE = 0;
 
 inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
 
-inline constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-inline constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+inline constexpr bool SUCCEEDED(HRESULT hr) {
+    return hr >= 0;
+}
+inline constexpr bool FAILED(HRESULT hr) {
+    return hr < 0;
+}
 
 // 0 and negative values pass unchanged; a positive Win32 code keeps its low 16 bits under the Win32 facility.
 inline constexpr HRESULT HRESULT_FROM_WIN32(std::int64_t code) {

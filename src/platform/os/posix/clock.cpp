@@ -51,6 +51,8 @@ void SetFixedTime(std::optional<__time64_t> time) {
     g_fixedTime = time;
 }
 
-void SetLocalTimeFailure(bool fail) { g_localTimeFails.store(fail); }
+void SetLocalTimeFailure(bool fail) {
+    g_localTimeFails.store(fail);
+}
 
 } // namespace pondwick::os

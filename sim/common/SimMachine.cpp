@@ -1,0 +1,73 @@
+// The simulated machine's settings file.
+#include "sim/common/SimMachine.h"
+
+#include "sim/common/SimPaths.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
+
+namespace pondwick::sim {
+
+namespace {
+
+std::string SettingsPath(const std::string& dir) {
+    return dir + "/machine.conf";
+}
+
+} // namespace
+
+MachineSettings LoadMachineSettings() {
+    MachineSettings settings;
+    const std::string dir = SimDirectory();
+    if (dir.empty()) {
+        return settings;
+    }
+    std::ifstream in(SettingsPath(dir));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line == "administrator=yes") {
+            settings.administrator = true;
+        } else if (line == "administrator=no") {
+            settings.administrator = false;
+        } else if (line.rfind("version=", 0) == 0) {
+            unsigned long major = 0;
+            unsigned long minor = 0;
+            char extra = 0;
+            if (std::sscanf(line.c_str() + 8, "%lu.%lu%c", &major, &minor, &extra) == 2) {
+                settings.majorVersion = major;
+                settings.minorVersion = minor;
+            }
+        }
+    }
+    return settings;
+}
+
+bool SaveMachineSettings(const MachineSettings& settings, std::string* error) {
+    const std::string dir = SimDirectory();
+    if (dir.empty()) {
+        *error = "the simulated environment's folder is missing or not private";
+        return false;
+    }
+    const std::string path = SettingsPath(dir);
+    const std::string temporary = path + ".new";
+    const std::string text = std::string("administrator=") + (settings.administrator ? "yes" : "no") +
+                             "\nversion=" + std::to_string(settings.majorVersion) + "." +
+                             std::to_string(settings.minorVersion) + "\n";
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = "cannot write " + temporary;
+        return false;
+    }
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const bool closed = close(fd) == 0;
+    if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+} // namespace pondwick::sim

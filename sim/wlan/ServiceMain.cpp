@@ -1,0 +1,65 @@
+// pondwick-simd: the simulated wireless service as a process of its own. It serves until told to shut down
+// or signalled; only one runs per folder.
+#include "sim/common/SimPaths.h"
+#include "sim/wlan/ServiceServer.h"
+#include "sim/wlan/WlanService.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+pondwick::sim::ServiceServer* g_server = nullptr;
+
+void OnSignal(int) {
+    if (g_server != nullptr) {
+        g_server->Stop();
+    }
+}
+
+} // namespace
+
+int main() {
+    const std::string dir = pondwick::sim::SimDirectory();
+    if (dir.empty()) {
+        std::fprintf(stderr, "pondwick-simd: the simulated environment's folder is missing or not private\n");
+        return 1;
+    }
+    // Held for the life of the process: a second service in the same folder gives way to the first.
+    const int lock = open((dir + "/wlansvc.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0) {
+        std::fprintf(stderr, "pondwick-simd: cannot open the lock file\n");
+        return 1;
+    }
+    // A service that was just told to shut down may still hold the lock for a moment: give it that moment
+    // before concluding that another one runs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            std::fprintf(stderr, "pondwick-simd: already running\n");
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    pondwick::sim::WlanService service(dir + "/wlansvc.state");
+    pondwick::sim::ServiceServer server(service);
+    std::string error;
+    if (!server.Listen(dir + "/wlansvc.sock", error)) {
+        std::fprintf(stderr, "pondwick-simd: %s\n", error.c_str());
+        return 1;
+    }
+    g_server = &server;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    server.Run();
+    g_server = nullptr;
+    return 0;
+}

@@ -1,0 +1,322 @@
+// The simulated wireless service's socket client on POSIX.
+#include "sim/wlan/SimClient.h"
+
+#include "sim/common/SimPaths.h"
+#include "sim/wlan/Text.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace pondwick::sim {
+
+namespace {
+
+constexpr std::size_t kMaxMessage = 65536;
+
+std::string HexNumber(DWORD value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+
+} // namespace
+
+std::string FormatNotifyEvent(const wlansvc::Notification& notification) {
+    return std::string(kEventPrefix) + std::string(kNotifyEvent) + " " + HexNumber(notification.source) +
+           " " + HexNumber(notification.code) + " " + HexEncode(notification.data);
+}
+
+bool ParseNotifyEvent(std::string_view event, wlansvc::Notification& notification) {
+    const std::vector<std::string> words = SplitWords(event);
+    if (words.size() != 4 || words[0] != kNotifyEvent) {
+        return false;
+    }
+    const auto source = ParseNumber(words[1]);
+    const auto code = ParseNumber(words[2]);
+    auto data = HexDecode(words[3]);
+    if (!source || !code || !data) {
+        return false;
+    }
+    notification = wlansvc::Notification{*source, *code, std::move(*data)};
+    return true;
+}
+
+std::string ServiceSocketPath() {
+    const std::string dir = SimDirectory();
+    return dir.empty() ? std::string() : dir + "/wlansvc.sock";
+}
+
+SimClient::~SimClient() {
+    Close();
+}
+
+int SimClient::Connect(const std::string& socketPath) {
+    Close();
+    sockaddr_un address{};
+    if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path) {
+        return -1;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    m_fd = fd;
+    return 0;
+}
+
+int SimClient::Receive(std::string& message, int timeoutMs) {
+    if (m_fd < 0) {
+        return -1;
+    }
+    pollfd entry{m_fd, POLLIN, 0};
+    for (;;) {
+        const int ready = poll(&entry, 1, timeoutMs);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready < 0) {
+            return -1;
+        }
+        if (ready == 0) {
+            return -2;
+        }
+        break;
+    }
+    std::string buffer(kMaxMessage, '\0');
+    ssize_t n;
+    do {
+        n = recv(m_fd, buffer.data(), buffer.size(), 0);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        return -1;
+    }
+    buffer.resize(static_cast<std::size_t>(n));
+    message = std::move(buffer);
+    return 0;
+}
+
+int SimClient::Request(std::string_view command, std::string& reply, int timeoutMs) {
+    if (m_fd < 0) {
+        return -1;
+    }
+    ssize_t sent;
+    do {
+        sent = send(m_fd, command.data(), command.size(), MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    if (sent != static_cast<ssize_t>(command.size())) {
+        Close();
+        return -1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        std::string message;
+        const int result = Receive(message, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+        if (result != 0) {
+            Close();
+            return result;
+        }
+        if (message.compare(0, kEventPrefix.size(), kEventPrefix) == 0) {
+            m_pendingEvents.push_back(message.substr(kEventPrefix.size()));
+            continue;
+        }
+        reply = std::move(message);
+        return 0;
+    }
+}
+
+int SimClient::Attach(int timeoutMs) {
+    std::string reply;
+    const int result = Request("ATTACH", reply, timeoutMs);
+    if (result != 0) {
+        return result;
+    }
+    return reply == "OK" ? 0 : -1;
+}
+
+int SimClient::ReceiveEvent(std::string& event, int timeoutMs) {
+    if (!m_pendingEvents.empty()) {
+        event = std::move(m_pendingEvents.front());
+        m_pendingEvents.pop_front();
+        return 0;
+    }
+    for (;;) {
+        std::string message;
+        const int result = Receive(message, timeoutMs);
+        if (result != 0) {
+            return result;
+        }
+        if (message.compare(0, kEventPrefix.size(), kEventPrefix) == 0) {
+            event = message.substr(kEventPrefix.size());
+            return 0;
+        }
+        // A stray reply on an event stream carries nothing for us.
+    }
+}
+
+void SimClient::Interrupt() {
+    if (m_fd >= 0) {
+        shutdown(m_fd, SHUT_RDWR);
+    }
+}
+
+void SimClient::Close() {
+    if (m_fd >= 0) {
+        close(m_fd);
+        m_fd = -1;
+    }
+    m_pendingEvents.clear();
+}
+
+namespace {
+
+bool Answers(const std::string& socketPath) {
+    SimClient client;
+    std::string reply;
+    return client.Connect(socketPath) == 0 && client.Request("PING", reply, 2000) == 0 && reply == "PONG";
+}
+
+bool IsExecutable(const std::string& path) {
+    return !path.empty() && access(path.c_str(), X_OK) == 0;
+}
+
+std::string FindServiceProgram() {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        std::string dir(self, static_cast<std::size_t>(n));
+        dir.resize(dir.rfind('/') + 1);
+        if (IsExecutable(dir + "pondwick-simd")) {
+            return dir + "pondwick-simd";
+        }
+    }
+#ifdef PONDWICK_SIMD_BUILD_PATH
+    if (IsExecutable(PONDWICK_SIMD_BUILD_PATH)) {
+        return PONDWICK_SIMD_BUILD_PATH;
+    }
+#endif
+    if (const char* path = std::getenv("PATH"); path != nullptr) {
+        std::string_view rest = path;
+        while (!rest.empty()) {
+            const std::size_t colon = rest.find(':');
+            const std::string dir(rest.substr(0, colon));
+            rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+            // Relative PATH entries would make the choice depend on the current folder.
+            if (!dir.empty() && dir[0] == '/' && IsExecutable(dir + "/pondwick-simd")) {
+                return dir + "/pondwick-simd";
+            }
+        }
+    }
+    return {};
+}
+
+// Starts the program detached from us (its own session, no terminal, reaped by init), so that it outlives
+// the program that needed it.
+bool Spawn(const std::string& program) {
+    const char* argv[] = {program.c_str(), nullptr};
+    const pid_t child = fork();
+    if (child < 0) {
+        return false;
+    }
+    if (child == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        setsid();
+        if (fork() != 0) {
+            _exit(0);
+        }
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+            if (std::getenv("PONDWICK_SIMD_STDERR") == nullptr) {
+                dup2(null, 2);
+            }
+        }
+        execv(program.c_str(), const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return true;
+}
+
+} // namespace
+
+bool EnsureServiceRunning(std::string& error) {
+    const std::string dir = SimDirectory();
+    if (dir.empty()) {
+        error = "the simulated environment's folder is missing or not private";
+        return false;
+    }
+    const std::string socketPath = dir + "/wlansvc.sock";
+    if (Answers(socketPath)) {
+        return true;
+    }
+    const int lock =
+        open((dir + "/wlansvc.start.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0) {
+        error = "cannot open the start lock";
+        return false;
+    }
+    // Blocks while another program is starting the service.
+    while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    bool running = Answers(socketPath);
+    if (!running) {
+        const std::string program = FindServiceProgram();
+        if (program.empty()) {
+            error = "pondwick-simd not found";
+        } else if (!Spawn(program)) {
+            error = "cannot start " + program;
+        } else {
+            // The service needs a moment to bind its socket; wait for it to answer, within limits.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!(running = Answers(socketPath)) && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (!running) {
+                error = program + " did not answer";
+            }
+        }
+    }
+    close(lock);
+    return running;
+}
+
+bool WaitForServiceExit(int timeoutMs) {
+    const std::string dir = SimDirectory();
+    if (dir.empty()) {
+        return true;
+    }
+    const int lock = open((dir + "/wlansvc.lock").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (lock < 0) {
+        return true; // no service ever ran here
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool free = false;
+    while (!(free = flock(lock, LOCK_SH | LOCK_NB) == 0) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    close(lock);
+    return free;
+}
+
+} // namespace pondwick::sim

@@ -1,0 +1,72 @@
+// A client of the simulated wireless service's control socket, for the program's backend, the control
+// command and the console tools. Requests get one reply each; an attached connection also receives
+// unsolicited event messages, which start with kEventPrefix.
+#pragma once
+
+#include "platform/wlansvc/backend.h"
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace pondwick::sim {
+
+inline constexpr std::string_view kEventPrefix = "<3>";
+// The one event the service sends: "<3>HNWK-NOTIFY <source> <code> <hex data>" (numbers in hexadecimal).
+inline constexpr std::string_view kNotifyEvent = "HNWK-NOTIFY";
+inline constexpr int kDefaultRequestTimeoutMs = 5000;
+
+// An event message for a notification, prefix included.
+std::string FormatNotifyEvent(const wlansvc::Notification& notification);
+// Reads the body of an event (without prefix) back; false when it is not a notification.
+bool ParseNotifyEvent(std::string_view event, wlansvc::Notification& notification);
+
+// The socket's path inside the simulated environment's folder; empty when the folder is unusable.
+std::string ServiceSocketPath();
+
+class SimClient {
+public:
+    SimClient() = default;
+    ~SimClient();
+    SimClient(const SimClient&) = delete;
+    SimClient& operator=(const SimClient&) = delete;
+
+    // Returns 0 on success, -1 when nothing answers at `socketPath`.
+    int Connect(const std::string& socketPath);
+    bool IsConnected() const { return m_fd >= 0; }
+
+    // Sends one command and waits for its reply. Returns 0 on success, -1 on error (send or receive failed,
+    // the connection is then closed), -2 on timeout. A timeout is not a failure of the service: the
+    // connection is dropped so that a late reply cannot be taken for the next one, and the caller may
+    // connect again and retry. Blocks.
+    int Request(std::string_view command, std::string& reply, int timeoutMs = kDefaultRequestTimeoutMs);
+
+    // Turns this connection into an event stream. Returns 0 on success, -1 on error, -2 on timeout.
+    int Attach(int timeoutMs = kDefaultRequestTimeoutMs);
+    // Waits for one event; `event` receives it without the prefix. Returns 0 with an event, -2 when the time
+    // ran out (not a failure), -1 when the connection is lost. Blocks; a negative time waits without limit.
+    int ReceiveEvent(std::string& event, int timeoutMs);
+
+    // Wakes a ReceiveEvent blocked on another thread, which then returns -1. Safe from any thread while the
+    // connection is open.
+    void Interrupt();
+    void Close();
+
+private:
+    // One message, or -2 on timeout, -1 on error.
+    int Receive(std::string& message, int timeoutMs);
+
+    int m_fd = -1;
+    std::deque<std::string> m_pendingEvents; // events that arrived while a reply was awaited
+};
+
+// Makes sure a service answers on the socket, starting `pondwick-simd` when none does: the one next to the
+// running program, then the one of the build, then the first on PATH. A lock file in the folder keeps two
+// starters from racing. Returns true when the service answers; otherwise `error` says why. Blocks.
+bool EnsureServiceRunning(std::string& error);
+
+// After SHUTDOWN: waits until the service process has let go of the folder, so that a new one can start at
+// once. Returns false when it still holds it after `timeoutMs`. Blocks.
+bool WaitForServiceExit(int timeoutMs);
+
+} // namespace pondwick::sim

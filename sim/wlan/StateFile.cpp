@@ -1,0 +1,104 @@
+// Reading and writing the simulated wireless service's settings file on POSIX.
+#include "sim/wlan/StateFile.h"
+
+#include "sim/wlan/Text.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pondwick::sim {
+
+std::optional<PersistentSettings> LoadSettings(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        return std::nullopt;
+    }
+    PersistentSettings settings;
+    bool sawAdapter = false;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos) {
+            return std::nullopt;
+        }
+        const std::string field = line.substr(0, eq);
+        const std::string value = line.substr(eq + 1);
+        if (field == "name") {
+            auto bytes = HexDecode(value);
+            if (!bytes || bytes->size() > 32) {
+                return std::nullopt;
+            }
+            settings.name = *bytes;
+        } else if (field == "max_peers") {
+            auto number = ParseNumber(value);
+            if (!number) {
+                return std::nullopt;
+            }
+            settings.maxPeers = *number;
+        } else if (field == "enabled") {
+            settings.enabled = value == "1";
+        } else if (field == "adapter") {
+            auto guid = GuidFromString(value);
+            if (!guid) {
+                return std::nullopt;
+            }
+            settings.adapterGuid = *guid;
+            sawAdapter = true;
+        } else if (field == "key") {
+            auto bytes = HexDecode(value);
+            if (!bytes) {
+                return std::nullopt;
+            }
+            settings.key = *bytes;
+        } else if (field == "key_type") {
+            settings.keyIsPassphrase = value == "passphrase";
+        }
+        // Unknown fields are left for a later version of the service.
+    }
+    if (!sawAdapter) {
+        return std::nullopt;
+    }
+    return settings;
+}
+
+bool SaveSettings(const std::string& path, const PersistentSettings& settings) {
+    std::ostringstream text;
+    text << "name=" << HexEncode(settings.name) << '\n'
+         << "max_peers=" << settings.maxPeers << '\n'
+         << "enabled=" << (settings.enabled ? 1 : 0) << '\n'
+         << "adapter=" << GuidToString(settings.adapterGuid) << '\n'
+         << "key=" << HexEncode(settings.key) << '\n'
+         << "key_type=" << (settings.keyIsPassphrase ? "passphrase" : "binary") << '\n';
+    const std::string body = text.str();
+    const std::string temporary = path + ".new";
+    // The file holds the key: it is created private, never widened afterwards.
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = fchmod(fd, 0600) == 0;
+    std::size_t written = 0;
+    while (ok && written < body.size()) {
+        const ssize_t n = write(fd, body.data() + written, body.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = n > 0;
+        if (ok) {
+            written += static_cast<std::size_t>(n);
+        }
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace pondwick::sim

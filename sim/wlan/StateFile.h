@@ -1,0 +1,28 @@
+// The part of the simulated wireless service that survives a restart, and the file it lives in.
+#pragma once
+
+#include "platform/win/guid.h"
+#include "platform/win/types.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pondwick::sim {
+
+struct PersistentSettings {
+    std::vector<BYTE> name; // 0 to 32 bytes
+    DWORD maxPeers = 100;
+    bool enabled = true;
+    GUID adapterGuid{};
+    std::vector<BYTE> key; // as set: a passphrase keeps its terminating zero; empty when there is none
+    bool keyIsPassphrase = false;
+};
+
+// Reads the file. nullopt when it is missing or unreadable or does not parse; the caller starts fresh.
+std::optional<PersistentSettings> LoadSettings(const std::string& path);
+// Replaces the file as a whole (a new file of mode 0600 renamed over the old), so that a crash leaves either
+// the old settings or the new ones. Returns false when it could not.
+bool SaveSettings(const std::string& path, const PersistentSettings& settings);
+
+} // namespace pondwick::sim

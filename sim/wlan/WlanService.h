@@ -1,0 +1,132 @@
+// The simulated wireless service: the hosted network's settings, key, enable flag, radio, state and peers,
+// the clients' addresses and names, failure injection, and the notifications it sends. A library, so that
+// tests can host it in their own process and the service process can serve it on its socket.
+#pragma once
+
+#include "platform/wlansvc/backend.h"
+#include "sim/wlan/StateFile.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pondwick::sim {
+
+// Win32 codes the service reports beyond those the platform layer names.
+inline constexpr DWORD kErrorWriteFault = 29;
+inline constexpr DWORD kErrorAlreadyExists = 183;
+
+// The range of client limits the service accepts. A limit of 0 is refused.
+inline constexpr DWORD kMinPeers = 1;
+inline constexpr DWORD kMaxPeers = 100;
+inline constexpr DWORD kDefaultMaxPeers = 100;
+// The name a fresh service gets from InitSettings when it has none.
+inline constexpr std::string_view kInitialName = "PondwickHotspot";
+
+enum class FaultMode { Once, Always };
+
+struct ArpEntry {
+    std::string ip;
+    BYTE mac[6];
+    std::string type;
+};
+
+class WlanService {
+public:
+    using ListenerId = std::uint64_t;
+    // Called with the service's lock held, in the order the notifications happen; it must only queue.
+    using Listener = std::function<void(const wlansvc::Notification&)>;
+
+    // An empty path keeps nothing across instances. A missing or unreadable file means a fresh service.
+    explicit WlanService(std::string stateFile = {});
+    WlanService(const WlanService&) = delete;
+    WlanService& operator=(const WlanService&) = delete;
+
+    ListenerId AddListener(Listener listener);
+    // Once it has returned, the listener is never called again.
+    void RemoveListener(ListenerId id);
+
+    // The calls of the hosted-network API. Each returns a Win32 code; each can be made to fail by its API
+    // name (WlanOpenHandle, WlanRegisterNotification, WlanHostedNetworkInitSettings, ...).
+    DWORD OpenClient();
+    DWORD RegisterNotification(DWORD source);
+    DWORD InitSettings();
+    DWORD QueryProperty(DWORD opcode, std::vector<BYTE>& data, DWORD& valueType);
+    DWORD SetProperty(DWORD opcode, const std::vector<BYTE>& data);
+    DWORD QueryStatus(wlansvc::ServiceStatus& status);
+    DWORD QuerySecondaryKey(wlansvc::SecondaryKey& key);
+    DWORD SetSecondaryKey(const wlansvc::SecondaryKey& key);
+    DWORD StartUsing();
+    DWORD StopUsing();
+    DWORD ForceStop();
+    // The failure injected into `call`, consuming it when it was for once; 0 when there is none.
+    DWORD TakeFault(std::string_view call);
+
+    // Control of the simulated world.
+    // A client joins the active network: refused when the network is not active (ERROR_INVALID_STATE), when
+    // it is full (ERROR_BUSY), or when the address is already connected (183).
+    DWORD Join(const BYTE mac[6], const std::string& ip, const std::string& hostName);
+    // ERROR_NOT_FOUND when no such client is connected.
+    DWORD Leave(const BYTE mac[6]);
+    void SetRadio(bool on);
+    // Allow or disallow the hosted network; disallowing an active network ends it.
+    DWORD SetEnabled(bool enabled);
+    void SetFault(const std::string& call, DWORD code, FaultMode mode);
+    // An empty name clears every injected failure.
+    void ClearFault(std::string_view call);
+    void SendRaw(DWORD source, DWORD code, const std::vector<BYTE>& data);
+    // Back to a fresh service: fresh settings and no key, radio on, no clients, no failures.
+    DWORD Reset();
+
+    // The hosted network's ARP table: each connected client that has an IP address. After a flush a client
+    // still connected comes back once the reappear delay has passed.
+    std::vector<ArpEntry> ArpTable();
+    void FlushArp();
+    void SetArpDelay(std::chrono::milliseconds delay);
+    std::optional<std::string> ResolveName(std::string_view ip);
+
+    // Everything the service holds, as "field=value" lines; the key itself never appears.
+    std::string Describe();
+
+private:
+    struct Peer {
+        BYTE mac[6];
+        std::string ip;
+        std::string hostName;
+        std::chrono::steady_clock::time_point joined;
+    };
+    struct Fault {
+        DWORD code;
+        FaultMode mode;
+    };
+
+    DWORD TakeFaultLocked(std::string_view call);
+    DWORD StateLocked() const;
+    DWORD SaveLocked();
+    void BroadcastLocked(DWORD code, std::vector<BYTE> data);
+    void SendStateChangeLocked(DWORD oldState, DWORD newState, DWORD reason);
+    void SendPeerChangeLocked(const BYTE mac[6], DWORD oldAuth, DWORD newAuth, DWORD reason);
+    // Moves from the state before a change to the one after it, ending the network if it can no longer run.
+    void SettleLocked(DWORD oldState, DWORD reason);
+
+    const std::string m_stateFile;
+    std::mutex m_mutex;
+    PersistentSettings m_settings;                      // guarded by m_mutex
+    bool m_keyPersistent = true;                        // guarded by m_mutex
+    bool m_radioOn = true;                              // guarded by m_mutex
+    bool m_active = false;                              // guarded by m_mutex
+    std::vector<Peer> m_peers;                          // guarded by m_mutex; in the order of joining
+    std::map<std::string, Fault, std::less<>> m_faults; // guarded by m_mutex
+    std::map<ListenerId, Listener> m_listeners;         // guarded by m_mutex
+    ListenerId m_nextListener = 1;                      // guarded by m_mutex
+    std::optional<std::chrono::steady_clock::time_point> m_arpFlushed; // guarded by m_mutex
+    std::chrono::milliseconds m_arpDelay{2000};                        // guarded by m_mutex
+};
+
+} // namespace pondwick::sim

@@ -1,0 +1,3 @@
+#include "ics/IcsConnectionInfo.h"
+
+CIcsConnectionInfo::~CIcsConnectionInfo() = default;

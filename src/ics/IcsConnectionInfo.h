@@ -1,0 +1,20 @@
+// A read-only snapshot of one network connection, as the window shows it.
+#pragma once
+
+#include "core/RefObject.h"
+#include "platform/win/guid.h"
+
+#include <string>
+
+class CIcsConnectionInfo : public CRefObject {
+public:
+    CIcsConnectionInfo() = default;
+    ~CIcsConnectionInfo() override;
+
+    GUID m_Guid{};
+    std::u16string m_strName;
+    bool m_bSharingEnabled = false;
+    bool m_bPublic = false;
+    bool m_bPrivate = false;
+    bool m_bShareable = false;
+};

@@ -1,0 +1,18 @@
+// The operating system version the program sees. Only portable code lives here.
+#pragma once
+
+#include "platform/win/types.h"
+
+struct OSVERSIONINFOW {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    WCHAR szCSDVersion[128];
+};
+static_assert(sizeof(OSVERSIONINFOW) == 276);
+
+// Fills the record when its size field is 276; FALSE with ERROR_INVALID_PARAMETER otherwise. The simulated
+// environment reports the version it is configured with (10.0 unless told otherwise); the native one 10.0.
+BOOL GetVersionExW(OSVERSIONINFOW* info);

@@ -1,0 +1,84 @@
+// The component run time's apartment counting, variants and object creation. Only portable code lives here.
+#include "platform/sharing/com.h"
+
+#include "platform/sharing/backend.h"
+#include "platform/sharing/objects.h"
+
+namespace {
+
+// Each thread has its own apartment state; nothing here is shared between threads.
+thread_local int t_apartmentDepth = 0;
+thread_local DWORD t_apartmentModel = COINIT_MULTITHREADED;
+
+} // namespace
+
+void VariantInit(VARIANT* variant) {
+    variant->vt = VT_EMPTY;
+    variant->punkVal = nullptr;
+}
+
+HRESULT VariantClear(VARIANT* variant) {
+    if (variant == nullptr) {
+        return E_INVALIDARG;
+    }
+    if ((variant->vt == VT_UNKNOWN || variant->vt == VT_DISPATCH) && variant->punkVal != nullptr) {
+        variant->punkVal->Release();
+    }
+    VariantInit(variant);
+    return S_OK;
+}
+
+HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit) {
+    if (reserved != nullptr || (coInit != COINIT_MULTITHREADED && coInit != COINIT_APARTMENTTHREADED)) {
+        return E_INVALIDARG;
+    }
+    if (const HRESULT fault = pondwick::sharing::CheckCall(pondwick::sharing::SharingCall::CoInitializeEx);
+        fault != S_OK) {
+        return fault;
+    }
+    if (t_apartmentDepth > 0) {
+        if (coInit != t_apartmentModel) {
+            return RPC_E_CHANGED_MODE;
+        }
+        ++t_apartmentDepth;
+        return S_FALSE;
+    }
+    t_apartmentDepth = 1;
+    t_apartmentModel = coInit;
+    return S_OK;
+}
+
+void CoUninitialize() {
+    if (t_apartmentDepth > 0) {
+        --t_apartmentDepth;
+    }
+}
+
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, LPVOID* object) {
+    if (object == nullptr) {
+        return E_POINTER;
+    }
+    *object = nullptr;
+    if (const HRESULT fault = pondwick::sharing::CheckCall(pondwick::sharing::SharingCall::CoCreateInstance);
+        fault != S_OK) {
+        return fault;
+    }
+    if (t_apartmentDepth == 0) {
+        return CO_E_NOTINITIALIZED;
+    }
+    if (outer != nullptr) {
+        return CLASS_E_NOAGGREGATION;
+    }
+    if (clsid != CLSID_NetSharingManager || (context & CLSCTX_ALL) == 0) {
+        return REGDB_E_CLASSNOTREG;
+    }
+    return pondwick::sharing::CreateSharingManager(iid, object);
+}
+
+namespace pondwick::sharing {
+
+int ApartmentDepth() {
+    return t_apartmentDepth;
+}
+
+} // namespace pondwick::sharing

@@ -1,0 +1,21 @@
+// Choosing the backend the hosted-network calls use. Only portable code lives here.
+#include "platform/wlansvc/backend.h"
+
+#include <atomic>
+
+namespace pondwick::wlansvc {
+
+namespace {
+std::atomic<Backend*> g_testBackend{nullptr};
+}
+
+Backend& CurrentBackend() {
+    Backend* backend = g_testBackend.load();
+    return backend != nullptr ? *backend : DefaultBackend();
+}
+
+void SetBackendForTesting(Backend* backend) {
+    g_testBackend.store(backend);
+}
+
+} // namespace pondwick::wlansvc

@@ -1,0 +1,379 @@
+// The default wireless-service backend on POSIX: the simulated service over its Unix-domain socket,
+// started on first use when none is running.
+#include "platform/win/errors.h"
+#include "platform/wlansvc/backend.h"
+#include "platform/wlansvc/wlanapi.h"
+#include "sim/wlan/CommandHandler.h"
+#include "sim/wlan/SimClient.h"
+#include "sim/wlan/Text.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace pondwick::wlansvc {
+
+namespace {
+
+using sim::SimClient;
+
+constexpr int kAttachTimeoutMs = 1000;
+
+// Turns a reply into a Win32 code: "OK..." is success, "FAIL <code>" the service's error.
+DWORD ReplyError(const std::string& reply) {
+    if (reply == "OK" || reply.rfind("OK ", 0) == 0 || reply.rfind("OK\n", 0) == 0) {
+        return ERROR_SUCCESS;
+    }
+    if (reply.rfind("FAIL ", 0) == 0) {
+        if (const auto code = sim::ParseNumber(reply.substr(5)); code && *code != 0) {
+            return *code;
+        }
+    }
+    return ERROR_INVALID_DATA;
+}
+
+// Serialises the requests of one session on its own connection.
+class Requester {
+public:
+    // Blocks. The service's answer, or ERROR_SERVICE_NOT_ACTIVE / WAIT_TIMEOUT when none came.
+    DWORD Call(const std::string& command, std::vector<std::string>* words = nullptr) {
+        std::lock_guard lock(m_mutex);
+        std::string reply;
+        int result = -1;
+        // One fresh attempt after a lost connection: the service may have been restarted.
+        for (int attempt = 0; attempt < 2 && result == -1; ++attempt) {
+            if (!m_client.IsConnected()) {
+                std::string why;
+                if (attempt > 0 && !sim::EnsureServiceRunning(why)) {
+                    return ERROR_SERVICE_NOT_ACTIVE;
+                }
+                if (m_client.Connect(sim::ServiceSocketPath()) != 0) {
+                    continue;
+                }
+            }
+            result = m_client.Request(command, reply);
+        }
+        if (result == -2) {
+            return WAIT_TIMEOUT;
+        }
+        if (result != 0) {
+            return ERROR_SERVICE_NOT_ACTIVE;
+        }
+        const DWORD error = ReplyError(reply);
+        if (error == ERROR_SUCCESS && words != nullptr) {
+            *words = sim::SplitWords(reply);
+        }
+        return error;
+    }
+
+private:
+    std::mutex m_mutex;
+    SimClient m_client; // guarded by m_mutex
+};
+
+std::string Hex(const std::vector<BYTE>& data) {
+    return sim::HexEncode(data);
+}
+
+class SocketSession final : public Session {
+public:
+    explicit SocketSession(NotificationListener* listener) : m_listener(listener) {}
+    ~SocketSession() override { Close(); }
+
+    // Attaches the event stream first, so that nothing the service sends after OPEN is missed.
+    DWORD Connect() {
+        if (m_events.Connect(sim::ServiceSocketPath()) != 0 || m_events.Attach() != 0) {
+            return ERROR_SERVICE_NOT_ACTIVE;
+        }
+        DWORD error = m_requests.Call("OPEN");
+        ServiceStatus status;
+        if (error == ERROR_SUCCESS) {
+            // What the service holds now; later notifications keep it current, for a reconnection to compare.
+            error = QueryStatus(status);
+        }
+        if (error != ERROR_SUCCESS) {
+            m_events.Close();
+            return error;
+        }
+        Remember(status);
+        m_reader = std::thread([this] { ReadEvents(); });
+        return ERROR_SUCCESS;
+    }
+
+    DWORD RegisterNotification(DWORD source) override {
+        return m_requests.Call("REGISTER " + std::to_string(source));
+    }
+    DWORD InitSettings() override { return m_requests.Call("INIT_SETTINGS"); }
+    DWORD QueryProperty(DWORD opcode, std::vector<BYTE>& data, DWORD& valueType) override {
+        std::vector<std::string> words;
+        const DWORD error = m_requests.Call("QUERY_PROPERTY " + std::to_string(opcode), &words);
+        if (error != ERROR_SUCCESS) {
+            return error;
+        }
+        const auto type = words.size() == 3 ? sim::ParseNumber(words[1]) : std::nullopt;
+        auto bytes = words.size() == 3 ? sim::HexDecode(words[2]) : std::nullopt;
+        if (!type || !bytes) {
+            return ERROR_INVALID_DATA;
+        }
+        valueType = *type;
+        data = std::move(*bytes);
+        return ERROR_SUCCESS;
+    }
+    DWORD SetProperty(DWORD opcode, const std::vector<BYTE>& data) override {
+        return m_requests.Call("SET_PROPERTY " + std::to_string(opcode) + " " + Hex(data));
+    }
+    DWORD QueryStatus(ServiceStatus& status) override {
+        std::vector<std::string> words;
+        const DWORD error = m_requests.Call("QUERY_STATUS", &words);
+        if (error != ERROR_SUCCESS) {
+            return error;
+        }
+        if (words.size() < 6) {
+            return ERROR_INVALID_DATA;
+        }
+        const auto state = sim::ParseNumber(words[1]);
+        const auto guid = GuidFromString(words[2]);
+        const auto frequency = sim::ParseNumber(words[4]);
+        const auto count = sim::ParseNumber(words[5]);
+        if (!state || !guid || !frequency || !count || words.size() != 6 + *count ||
+            !sim::ParseMac(words[3], status.bssid)) {
+            return ERROR_INVALID_DATA;
+        }
+        status.state = *state;
+        status.ipDeviceId = *guid;
+        status.channelFrequency = *frequency;
+        status.peers.clear();
+        for (std::size_t i = 6; i < words.size(); ++i) {
+            const std::string& word = words[i];
+            PeerStatus peer{};
+            const std::size_t slash = word.find('/');
+            const auto auth =
+                slash == std::string::npos ? std::nullopt : sim::ParseNumber(word.substr(slash + 1));
+            if (!auth || !sim::ParseMac(word.substr(0, slash), peer.mac)) {
+                return ERROR_INVALID_DATA;
+            }
+            peer.authState = *auth;
+            status.peers.push_back(peer);
+        }
+        return ERROR_SUCCESS;
+    }
+    DWORD QuerySecondaryKey(SecondaryKey& key) override {
+        std::vector<std::string> words;
+        const DWORD error = m_requests.Call("QUERY_KEY", &words);
+        if (error != ERROR_SUCCESS) {
+            return error;
+        }
+        auto data = words.size() == 4 ? sim::HexDecode(words[3]) : std::nullopt;
+        if (!data) {
+            return ERROR_INVALID_DATA;
+        }
+        key.passphrase = words[1] == "1";
+        key.persistent = words[2] == "1";
+        key.data = std::move(*data);
+        return ERROR_SUCCESS;
+    }
+    DWORD SetSecondaryKey(const SecondaryKey& key) override {
+        return m_requests.Call(std::string("SET_KEY ") + (key.passphrase ? "1 " : "0 ") +
+                               (key.persistent ? "1 " : "0 ") + Hex(key.data));
+    }
+    DWORD StartUsing() override { return m_requests.Call("START"); }
+    DWORD StopUsing() override { return m_requests.Call("STOP"); }
+    DWORD ForceStop() override { return m_requests.Call("FORCE_STOP"); }
+
+    void Close() override {
+        if (m_reader.joinable()) {
+            {
+                std::lock_guard lock(m_eventsMutex);
+                m_stopping = true;
+                m_events.Interrupt();
+            }
+            m_stopChanged.notify_all();
+            m_reader.join();
+        }
+        m_events.Close();
+    }
+
+private:
+    // Runs on the session's reader thread until Close. The listener only queues.
+    void ReadEvents() {
+        for (;;) {
+            std::string event;
+            const int result = m_events.ReceiveEvent(event, -1);
+            if (result == -1 && !Reconnect()) {
+                return;
+            }
+            Notification notification;
+            if (result == 0 && sim::ParseNotifyEvent(event, notification)) {
+                Track(notification);
+                m_listener->OnServiceNotification(notification);
+            }
+        }
+    }
+
+    // The service went away (or Close interrupted us). Waits for it to come back, attaches again and reads
+    // the whole state, then tells the listener what changed meanwhile as the service would have. Returns
+    // false when the session is closing. Blocks.
+    bool Reconnect() {
+        for (;;) {
+            {
+                std::unique_lock lock(m_eventsMutex);
+                m_events.Close();
+                if (m_stopChanged.wait_for(lock, std::chrono::milliseconds(200),
+                                           [this] { return m_stopping; })) {
+                    return false;
+                }
+            }
+            std::string why;
+            if (!sim::EnsureServiceRunning(why)) {
+                continue;
+            }
+            {
+                std::lock_guard lock(m_eventsMutex);
+                if (m_stopping) {
+                    return false;
+                }
+                // Under the lock, as Close may interrupt the connection meanwhile.
+                if (m_events.Connect(sim::ServiceSocketPath()) != 0 ||
+                    m_events.Attach(kAttachTimeoutMs) != 0) {
+                    continue;
+                }
+            }
+            ServiceStatus status;
+            if (m_requests.Call("OPEN") != ERROR_SUCCESS || QueryStatus(status) != ERROR_SUCCESS) {
+                continue;
+            }
+            Resynchronise(status);
+            return true;
+        }
+    }
+
+    void Remember(const ServiceStatus& status) {
+        m_state = status.state;
+        m_peers.clear();
+        for (const PeerStatus& peer : status.peers) {
+            m_peers.emplace_back(peer.mac, peer.mac + 6);
+        }
+    }
+
+    void Track(const Notification& n) {
+        if (n.source != WLAN_NOTIFICATION_SOURCE_HNWK) {
+            return;
+        }
+        if (n.code == wlan_hosted_network_state_change &&
+            n.data.size() == sizeof(WLAN_HOSTED_NETWORK_STATE_CHANGE)) {
+            WLAN_HOSTED_NETWORK_STATE_CHANGE change;
+            std::memcpy(&change, n.data.data(), sizeof change);
+            m_state = change.NewState;
+            if (m_state != wlan_hosted_network_active) {
+                m_peers.clear();
+            }
+        } else if (n.code == wlan_hosted_network_peer_state_change &&
+                   n.data.size() == sizeof(WLAN_HOSTED_NETWORK_DATA_PEER_STATE_CHANGE)) {
+            WLAN_HOSTED_NETWORK_DATA_PEER_STATE_CHANGE change;
+            std::memcpy(&change, n.data.data(), sizeof change);
+            const std::vector<BYTE> mac(change.NewState.PeerMacAddress, change.NewState.PeerMacAddress + 6);
+            const auto it = std::find(m_peers.begin(), m_peers.end(), mac);
+            if (change.NewState.PeerAuthState == wlan_hosted_network_peer_state_authenticated) {
+                m_peers.push_back(mac);
+            } else if (it != m_peers.end()) {
+                m_peers.erase(it);
+            }
+        }
+    }
+
+    void Send(DWORD code, const void* record, std::size_t size) {
+        const auto* bytes = static_cast<const BYTE*>(record);
+        const Notification notification{WLAN_NOTIFICATION_SOURCE_HNWK, code,
+                                        std::vector<BYTE>(bytes, bytes + size)};
+        Track(notification);
+        m_listener->OnServiceNotification(notification);
+    }
+
+    void SendPeer(const std::vector<BYTE>& mac, DWORD oldAuth, DWORD newAuth) {
+        WLAN_HOSTED_NETWORK_DATA_PEER_STATE_CHANGE change{};
+        std::memcpy(change.OldState.PeerMacAddress, mac.data(), 6);
+        std::memcpy(change.NewState.PeerMacAddress, mac.data(), 6);
+        change.OldState.PeerAuthState = static_cast<WLAN_HOSTED_NETWORK_PEER_AUTH_STATE>(oldAuth);
+        change.NewState.PeerAuthState = static_cast<WLAN_HOSTED_NETWORK_PEER_AUTH_STATE>(newAuth);
+        change.PeerStateChangeReason = wlan_hosted_network_reason_service_unavailable;
+        Send(wlan_hosted_network_peer_state_change, &change, sizeof change);
+    }
+
+    void Resynchronise(const ServiceStatus& status) {
+        std::vector<std::vector<BYTE>> now;
+        for (const PeerStatus& peer : status.peers) {
+            now.emplace_back(peer.mac, peer.mac + 6);
+        }
+        if (m_state == wlan_hosted_network_active && status.state == wlan_hosted_network_active) {
+            for (const auto& mac : std::vector<std::vector<BYTE>>(m_peers)) {
+                if (std::find(now.begin(), now.end(), mac) == now.end()) {
+                    SendPeer(mac, wlan_hosted_network_peer_state_authenticated,
+                             wlan_hosted_network_peer_state_invalid);
+                }
+            }
+        }
+        if (status.state != m_state) {
+            const WLAN_HOSTED_NETWORK_STATE_CHANGE change{
+                static_cast<WLAN_HOSTED_NETWORK_STATE>(m_state),
+                static_cast<WLAN_HOSTED_NETWORK_STATE>(status.state),
+                wlan_hosted_network_reason_service_unavailable};
+            Send(wlan_hosted_network_state_change, &change, sizeof change);
+        }
+        if (status.state == wlan_hosted_network_active) {
+            for (const auto& mac : now) {
+                if (std::find(m_peers.begin(), m_peers.end(), mac) == m_peers.end()) {
+                    SendPeer(mac, wlan_hosted_network_peer_state_invalid,
+                             wlan_hosted_network_peer_state_authenticated);
+                }
+            }
+        }
+    }
+
+    NotificationListener* const m_listener;
+    Requester m_requests;
+    std::mutex m_eventsMutex;
+    std::condition_variable m_stopChanged;
+    SimClient m_events;      // replaced by the reader thread under m_eventsMutex; read by it without the lock
+    std::thread m_reader;    // started by Connect, joined by Close; both on the owning thread
+    bool m_stopping = false; // guarded by m_eventsMutex
+    // What the service last told: used by the reader thread only (and by Connect before it starts).
+    DWORD m_state = wlan_hosted_network_unavailable;
+    std::vector<std::vector<BYTE>> m_peers;
+};
+
+class SocketBackend final : public Backend {
+public:
+    DWORD Open(NotificationListener* listener, std::unique_ptr<Session>& session) override {
+        std::string why;
+        if (!sim::EnsureServiceRunning(why)) {
+            return ERROR_SERVICE_NOT_ACTIVE;
+        }
+        auto created = std::make_unique<SocketSession>(listener);
+        if (const DWORD error = created->Connect()) {
+            return error;
+        }
+        session = std::move(created);
+        return ERROR_SUCCESS;
+    }
+
+    DWORD TakeFault(std::string_view call) override {
+        const DWORD error = m_requests.Call("TAKE_FAULT " + std::string(call));
+        // A service that cannot be reached has injected nothing.
+        return error == ERROR_SERVICE_NOT_ACTIVE || error == WAIT_TIMEOUT ? ERROR_SUCCESS : error;
+    }
+
+private:
+    Requester m_requests;
+};
+
+} // namespace
+
+Backend& DefaultBackend() {
+    static SocketBackend backend;
+    return backend;
+}
+
+} // namespace pondwick::wlansvc

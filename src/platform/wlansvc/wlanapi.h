@@ -1,0 +1,200 @@
+// The hosted-network client API of the wireless service: its records and calls, in the shape the hosted
+// network manager calls them. Only portable code lives here; the calls reach a service through a backend
+// (platform/wlansvc/backend.h).
+#pragma once
+
+#include "platform/win/guid.h"
+#include "platform/win/types.h"
+
+#include <cstddef>
+
+using UCHAR = unsigned char;
+using PUCHAR = UCHAR*;
+
+inline constexpr DWORD WLAN_API_VERSION_2_0 = 2;
+
+inline constexpr DWORD WLAN_NOTIFICATION_SOURCE_NONE = 0;
+inline constexpr DWORD WLAN_NOTIFICATION_SOURCE_HNWK = 0x80;
+
+// Notification codes of the hosted-network source.
+inline constexpr DWORD wlan_hosted_network_state_change = 0x1000;
+inline constexpr DWORD wlan_hosted_network_peer_state_change = 0x1001;
+inline constexpr DWORD wlan_hosted_network_radio_state_change = 0x1002;
+
+using DOT11_MAC_ADDRESS = UCHAR[6];
+
+struct DOT11_SSID {
+    ULONG uSSIDLength; // 0 to 32
+    UCHAR ucSSID[32];
+};
+static_assert(sizeof(DOT11_SSID) == 36);
+
+struct WLAN_HOSTED_NETWORK_CONNECTION_SETTINGS {
+    DOT11_SSID hostedNetworkSSID;
+    DWORD dwMaxNumberOfPeers;
+};
+static_assert(sizeof(WLAN_HOSTED_NETWORK_CONNECTION_SETTINGS) == 40);
+
+enum DOT11_AUTH_ALGORITHM : DWORD {
+    DOT11_AUTH_ALGO_80211_OPEN = 1,
+    DOT11_AUTH_ALGO_RSNA_PSK = 7,
+};
+
+enum DOT11_CIPHER_ALGORITHM : DWORD {
+    DOT11_CIPHER_ALGO_NONE = 0,
+    DOT11_CIPHER_ALGO_CCMP = 4,
+};
+
+struct WLAN_HOSTED_NETWORK_SECURITY_SETTINGS {
+    DOT11_AUTH_ALGORITHM dot11AuthAlgo;
+    DOT11_CIPHER_ALGORITHM dot11CipherAlgo;
+};
+static_assert(sizeof(WLAN_HOSTED_NETWORK_SECURITY_SETTINGS) == 8);
+
+enum WLAN_HOSTED_NETWORK_STATE : DWORD {
+    wlan_hosted_network_unavailable = 0,
+    wlan_hosted_network_idle = 1,
+    wlan_hosted_network_active = 2,
+};
+
+enum WLAN_HOSTED_NETWORK_REASON : DWORD {
+    wlan_hosted_network_reason_success = 0,
+    wlan_hosted_network_reason_unspecified = 1,
+    wlan_hosted_network_reason_bad_parameters = 2,
+    wlan_hosted_network_reason_service_shutting_down = 3,
+    wlan_hosted_network_reason_insufficient_resources = 4,
+    wlan_hosted_network_reason_elevation_required = 5,
+    wlan_hosted_network_reason_read_only = 6,
+    wlan_hosted_network_reason_persistence_failed = 7,
+    wlan_hosted_network_reason_crypt_error = 8,
+    wlan_hosted_network_reason_impersonation = 9,
+    wlan_hosted_network_reason_stop_before_start = 10,
+    wlan_hosted_network_reason_interface_available = 11,
+    wlan_hosted_network_reason_interface_unavailable = 12,
+    wlan_hosted_network_reason_miniport_stopped = 13,
+    wlan_hosted_network_reason_miniport_started = 14,
+    wlan_hosted_network_reason_incompatible_connection_started = 15,
+    wlan_hosted_network_reason_incompatible_connection_stopped = 16,
+    wlan_hosted_network_reason_user_action = 17,
+    wlan_hosted_network_reason_client_abort = 18,
+    wlan_hosted_network_reason_ap_start_failed = 19,
+    wlan_hosted_network_reason_peer_arrived = 20,
+    wlan_hosted_network_reason_peer_departed = 21,
+    wlan_hosted_network_reason_peer_timeout = 22,
+    wlan_hosted_network_reason_gp_denied = 23,
+    wlan_hosted_network_reason_service_unavailable = 24,
+    wlan_hosted_network_reason_device_change = 25,
+    wlan_hosted_network_reason_properties_change = 26,
+    wlan_hosted_network_reason_virtual_station_blocking_use = 27,
+    wlan_hosted_network_reason_service_available_on_virtual_station = 28,
+};
+
+struct WLAN_HOSTED_NETWORK_STATE_CHANGE {
+    WLAN_HOSTED_NETWORK_STATE OldState;
+    WLAN_HOSTED_NETWORK_STATE NewState;
+    WLAN_HOSTED_NETWORK_REASON StateChangeReason;
+};
+static_assert(sizeof(WLAN_HOSTED_NETWORK_STATE_CHANGE) == 12);
+
+enum WLAN_HOSTED_NETWORK_PEER_AUTH_STATE : DWORD {
+    wlan_hosted_network_peer_state_invalid = 0,
+    wlan_hosted_network_peer_state_authenticated = 1,
+};
+
+struct WLAN_HOSTED_NETWORK_PEER_STATE {
+    DOT11_MAC_ADDRESS PeerMacAddress;
+    WLAN_HOSTED_NETWORK_PEER_AUTH_STATE PeerAuthState;
+};
+static_assert(sizeof(WLAN_HOSTED_NETWORK_PEER_STATE) == 12);
+static_assert(offsetof(WLAN_HOSTED_NETWORK_PEER_STATE, PeerAuthState) == 8);
+
+struct WLAN_HOSTED_NETWORK_DATA_PEER_STATE_CHANGE {
+    WLAN_HOSTED_NETWORK_PEER_STATE OldState;
+    WLAN_HOSTED_NETWORK_PEER_STATE NewState;
+    WLAN_HOSTED_NETWORK_REASON PeerStateChangeReason;
+};
+static_assert(sizeof(WLAN_HOSTED_NETWORK_DATA_PEER_STATE_CHANGE) == 28);
+
+// PeerList has dwNumberOfPeers entries; the service allocates the record with room for all of them.
+struct WLAN_HOSTED_NETWORK_STATUS {
+    WLAN_HOSTED_NETWORK_STATE HostedNetworkState;
+    GUID IPDeviceID;
+    DOT11_MAC_ADDRESS wlanHostedNetworkBSSID;
+    ULONG ulChannelFrequency;
+    DWORD dwNumberOfPeers;
+    WLAN_HOSTED_NETWORK_PEER_STATE PeerList[1];
+};
+
+struct WLAN_NOTIFICATION_DATA {
+    DWORD NotificationSource;
+    DWORD NotificationCode;
+    DWORD dwDataSize;
+    PVOID pData;
+};
+
+using WLAN_NOTIFICATION_CALLBACK = void (*)(WLAN_NOTIFICATION_DATA* data, PVOID context);
+
+enum WLAN_HOSTED_NETWORK_OPCODE : DWORD {
+    wlan_hosted_network_opcode_connection_settings = 0,
+    wlan_hosted_network_opcode_security_settings = 1,
+    wlan_hosted_network_opcode_station_profile = 2,
+    wlan_hosted_network_opcode_enable = 3,
+};
+
+enum WLAN_OPCODE_VALUE_TYPE : DWORD {
+    wlan_opcode_value_type_query_only = 0,
+    wlan_opcode_value_type_set_by_group_policy = 1,
+    wlan_opcode_value_type_set_by_user = 2,
+    wlan_opcode_value_type_invalid = 3,
+};
+
+// Every call that returns a DWORD returns a Win32 error code: 0 (ERROR_SUCCESS) on success. Reserved
+// arguments must be null (ERROR_INVALID_PARAMETER otherwise). Failure-reason outputs are optional. A client
+// handle that is not open gives ERROR_INVALID_HANDLE. Buffers the service returns are freed with
+// WlanFreeMemory.
+
+// Connects to the service (starting the simulated one when none answers). Versions 1 and 2 are accepted
+// and negotiated as asked; any other gives ERROR_NOT_SUPPORTED.
+DWORD WlanOpenHandle(DWORD clientVersion, PVOID reserved, DWORD* negotiatedVersion, HANDLE* clientHandle);
+
+// Ends the client connection and its notification registration. Once it has returned, no callback of this
+// handle runs or starts. Called from inside one of the handle's own callbacks it does not wait for that
+// callback (which is its caller) to return; no later callback starts. Blocks until a callback in flight on
+// another thread has returned.
+DWORD WlanCloseHandle(HANDLE clientHandle, PVOID reserved);
+
+// Only WLAN_NOTIFICATION_SOURCE_HNWK and WLAN_NOTIFICATION_SOURCE_NONE (to unregister) are accepted. The
+// callback runs on a thread of this library, one notification at a time and in the order the service sent
+// them; the data pointer is valid for the duration of the call.
+DWORD WlanRegisterNotification(HANDLE clientHandle, DWORD notificationSource, BOOL ignoreDuplicate,
+                               WLAN_NOTIFICATION_CALLBACK callback, PVOID context, PVOID reserved,
+                               DWORD* previousNotificationSource);
+
+DWORD WlanHostedNetworkInitSettings(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason,
+                                    PVOID reserved);
+
+DWORD WlanHostedNetworkQueryProperty(HANDLE clientHandle, WLAN_HOSTED_NETWORK_OPCODE opCode, DWORD* dataSize,
+                                     PVOID* data, WLAN_OPCODE_VALUE_TYPE* valueType, PVOID reserved);
+
+DWORD WlanHostedNetworkSetProperty(HANDLE clientHandle, WLAN_HOSTED_NETWORK_OPCODE opCode, DWORD dataSize,
+                                   PVOID data, WLAN_HOSTED_NETWORK_REASON* failReason, PVOID reserved);
+
+DWORD WlanHostedNetworkQueryStatus(HANDLE clientHandle, WLAN_HOSTED_NETWORK_STATUS** status, PVOID reserved);
+
+// With no key the length is 0 and the data null. A passphrase's length counts its terminating zero.
+DWORD WlanHostedNetworkQuerySecondaryKey(HANDLE clientHandle, DWORD* keyLength, PUCHAR* keyData,
+                                         BOOL* isPassPhrase, BOOL* persistent,
+                                         WLAN_HOSTED_NETWORK_REASON* failReason, PVOID reserved);
+
+DWORD WlanHostedNetworkSetSecondaryKey(HANDLE clientHandle, DWORD keyLength, PUCHAR keyData,
+                                       BOOL isPassPhrase, BOOL persistent,
+                                       WLAN_HOSTED_NETWORK_REASON* failReason, PVOID reserved);
+
+DWORD WlanHostedNetworkStartUsing(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason,
+                                  PVOID reserved);
+DWORD WlanHostedNetworkStopUsing(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason, PVOID reserved);
+DWORD WlanHostedNetworkForceStop(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason, PVOID reserved);
+
+// Null on failure, with the last error set.
+PVOID WlanAllocateMemory(DWORD size);
+void WlanFreeMemory(PVOID memory);

@@ -1,0 +1,183 @@
+// The manager's side of the service's notifications: dispatch, state machine and station table. Runs on the
+// service's notification thread, one notification at a time, except AddStation, which Open also uses.
+#include "wlan/CriticalSectionLock.h"
+#include "wlan/WlanHostedNetwork.h"
+
+#include <cstring>
+#include <new>
+
+void CWlanHostedNetwork::OnWlanNotification(WLAN_NOTIFICATION_DATA* pData, PVOID pContext) {
+    if (pContext != nullptr) {
+        static_cast<CWlanHostedNetwork*>(pContext)->HandleNotification(pData);
+    }
+}
+
+void CWlanHostedNetwork::HandleNotification(const WLAN_NOTIFICATION_DATA* pData) {
+    if (pData == nullptr || pData->NotificationSource != WLAN_NOTIFICATION_SOURCE_HNWK) {
+        return;
+    }
+    switch (pData->NotificationCode) {
+    case wlan_hosted_network_state_change: {
+        WLAN_HOSTED_NETWORK_STATE_CHANGE change;
+        if (pData->pData == nullptr || pData->dwDataSize != sizeof change) {
+            return;
+        }
+        // Copied out: the service's buffer carries no promise of alignment.
+        std::memcpy(&change, pData->pData, sizeof change);
+        switch (change.NewState) {
+        case wlan_hosted_network_unavailable:
+            if (change.OldState == wlan_hosted_network_active) {
+                HandleNetworkStopped();
+            }
+            HandleNetworkNotAvailable();
+            break;
+        case wlan_hosted_network_idle:
+            if (change.OldState == wlan_hosted_network_active) {
+                HandleNetworkStopped();
+            } else {
+                HandleNetworkAvailable();
+            }
+            break;
+        case wlan_hosted_network_active:
+            HandleNetworkStarted();
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case wlan_hosted_network_peer_state_change: {
+        WLAN_HOSTED_NETWORK_DATA_PEER_STATE_CHANGE change;
+        if (pData->pData == nullptr || pData->dwDataSize != sizeof change) {
+            return;
+        }
+        std::memcpy(&change, pData->pData, sizeof change);
+        if (change.NewState.PeerAuthState == wlan_hosted_network_peer_state_authenticated) {
+            AddStation(change.NewState);
+        } else if (change.NewState.PeerAuthState == wlan_hosted_network_peer_state_invalid) {
+            RemoveStation(change.NewState);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+CHostedNetworkNotificationSink* CWlanHostedNetwork::BeginSinkCallLocked() {
+    if (m_pSink != nullptr) {
+        ResetEvent(m_hSinkIdle);
+    }
+    return m_pSink;
+}
+
+void CWlanHostedNetwork::EndSinkCall() {
+    SetEvent(m_hSinkIdle);
+}
+
+void CWlanHostedNetwork::HandleNetworkStarted() {
+    CCriticalSectionLock lock(m_Lock);
+    m_State = wlan_hosted_network_active;
+    CHostedNetworkNotificationSink* pSink = BeginSinkCallLocked();
+    lock.Unlock();
+    if (pSink != nullptr) {
+        pSink->NotifyNetworkStarted();
+        EndSinkCall();
+    }
+}
+
+void CWlanHostedNetwork::HandleNetworkAvailable() {
+    CCriticalSectionLock lock(m_Lock);
+    m_State = wlan_hosted_network_idle;
+    CHostedNetworkNotificationSink* pSink = BeginSinkCallLocked();
+    lock.Unlock();
+    if (pSink != nullptr) {
+        pSink->NotifyNetworkAvailable();
+        EndSinkCall();
+    }
+}
+
+void CWlanHostedNetwork::HandleNetworkNotAvailable() {
+    CCriticalSectionLock lock(m_Lock);
+    m_State = wlan_hosted_network_unavailable;
+    CHostedNetworkNotificationSink* pSink = BeginSinkCallLocked();
+    lock.Unlock();
+    if (pSink != nullptr) {
+        pSink->NotifyNetworkUnavailable();
+        EndSinkCall();
+    }
+}
+
+void CWlanHostedNetwork::HandleNetworkStopped() {
+    CRefList<CWlanStation> stations; // in join order; owns the references the table held
+    CCriticalSectionLock lock(m_Lock);
+    while (!m_Stations.IsEmpty()) {
+        CWlanStation* pStation = m_Stations.RemoveHead();
+        try {
+            stations.AddTail(pStation);
+        } catch (...) {
+            if (pStation != nullptr) {
+                pStation->Release();
+            }
+            throw;
+        }
+    }
+    m_State = wlan_hosted_network_idle;
+    CHostedNetworkNotificationSink* pSink = BeginSinkCallLocked();
+    lock.Unlock();
+    if (pSink == nullptr) {
+        return; // the local list releases the stations from the last to the first
+    }
+    while (!stations.IsEmpty()) {
+        CWlanStation* pStation = stations.RemoveHead();
+        pSink->NotifyStationLeft(pStation);
+        if (pStation != nullptr) {
+            pStation->Release();
+        }
+    }
+    pSink->NotifyNetworkStopped();
+    EndSinkCall();
+}
+
+void CWlanHostedNetwork::AddStation(const WLAN_HOSTED_NETWORK_PEER_STATE& peer) {
+    CWlanStation* pStation = new (std::nothrow) CWlanStation(peer.PeerMacAddress);
+    if (pStation == nullptr) {
+        return;
+    }
+    CHostedNetworkNotificationSink* pSink = nullptr;
+    {
+        CCriticalSectionLock lock(m_Lock);
+        pStation->AddRef();
+        try {
+            m_Stations.AddTail(pStation);
+        } catch (...) {
+            pStation->Release();
+            pStation->Release();
+            throw;
+        }
+        pSink = BeginSinkCallLocked();
+    }
+    if (pSink != nullptr) {
+        pSink->NotifyStationJoined(pStation);
+        EndSinkCall();
+    }
+    pStation->Release();
+}
+
+void CWlanHostedNetwork::RemoveStation(const WLAN_HOSTED_NETWORK_PEER_STATE& peer) {
+    CCriticalSectionLock lock(m_Lock);
+    const CRefList<CWlanStation>::POSITION pos = m_Stations.FindByMac(peer.PeerMacAddress);
+    if (pos == nullptr) {
+        return;
+    }
+    CWlanStation* pStation = m_Stations.RemoveAt(pos);
+    CHostedNetworkNotificationSink* pSink = BeginSinkCallLocked();
+    lock.Unlock();
+    if (pSink != nullptr) {
+        pSink->NotifyStationLeft(pStation);
+        EndSinkCall();
+    }
+    if (pStation != nullptr) {
+        pStation->Release();
+    }
+}

@@ -1,0 +1,71 @@
+// The hosted network manager: the wireless service's hosted network as the window sees it, with its settings
+// cache, key handling, state and station table, reporting to one registered sink.
+#pragma once
+
+#include "core/RefList.h"
+#include "core/WlanStation.h"
+#include "platform/os/sync.h"
+#include "platform/win/guid.h"
+#include "platform/wlansvc/wlanapi.h"
+#include "wlan/HostedNetworkNotificationSink.h"
+
+#include <string>
+
+// Every operation returns a result code: 0 on success, negative on failure. Operations other than the
+// notification callback run on the window thread.
+class CWlanHostedNetwork {
+public:
+    CWlanHostedNetwork();
+    ~CWlanHostedNetwork();
+    CWlanHostedNetwork(const CWlanHostedNetwork&) = delete;
+    CWlanHostedNetwork& operator=(const CWlanHostedNetwork&) = delete;
+
+    // Blocks on the wireless service.
+    HRESULT Open();
+    HRESULT AttachSink(CHostedNetworkNotificationSink* pSink);
+    // Blocks until a sink call in flight has returned; no call into the former sink starts afterwards.
+    void DetachSink();
+
+    HRESULT QueryStarted(bool& bStarted);
+    HRESULT QueryNetworkName(std::u16string& strName);
+    HRESULT QueryMaxPeers(DWORD& dwMaxPeers);
+    HRESULT ApplyConnectionSettings(const std::u16string& strName, DWORD dwMaxPeers);
+    // Installs the default key when the service holds none that can be shown.
+    HRESULT QueryKey(std::u16string& strKey);
+    HRESULT ApplyKey(const std::u16string& strKey);
+    HRESULT StartNetwork();
+    HRESULT StopNetwork();
+    HRESULT ForceStopNetwork();
+    HRESULT QueryAdapterGuid(GUID& guid);
+
+    // The function registered with the wireless service; the context is the manager. Runs on the service's
+    // notification thread.
+    static void OnWlanNotification(WLAN_NOTIFICATION_DATA* pData, PVOID pContext);
+
+private:
+    void HandleNotification(const WLAN_NOTIFICATION_DATA* pData);
+    void AddStation(const WLAN_HOSTED_NETWORK_PEER_STATE& peer);
+    void RemoveStation(const WLAN_HOSTED_NETWORK_PEER_STATE& peer);
+    void HandleNetworkStarted();
+    void HandleNetworkStopped();
+    void HandleNetworkNotAvailable();
+    void HandleNetworkAvailable();
+
+    // With m_Lock held: the sink to call once the lock is released, with m_hSinkIdle reset; or null.
+    CHostedNetworkNotificationSink* BeginSinkCallLocked();
+    // After the sink call returned, without the lock.
+    void EndSinkCall();
+
+    CRITICAL_SECTION m_Lock;      // re-entrant; guards every field below unless noted
+    HANDLE m_hSinkIdle = nullptr; // created on first AttachSink, then never replaced
+    HANDLE m_hClient = nullptr;   // written by Open under m_Lock; read without it
+                                  // by QueryKey, ApplyKey, QueryAdapterGuid
+    DWORD m_dwNegotiatedVersion = 0;
+    BOOL m_bEnabled = FALSE;
+    WLAN_HOSTED_NETWORK_CONNECTION_SETTINGS m_ConnectionSettings{};
+    WLAN_HOSTED_NETWORK_SECURITY_SETTINGS m_SecuritySettings{};
+    WLAN_HOSTED_NETWORK_STATE m_State = wlan_hosted_network_unavailable;
+    CRefList<CWlanStation> m_Stations;                 // in the order of joining
+    CHostedNetworkNotificationSink* m_pSink = nullptr; // not owned
+    bool m_bOpened = false;
+};

@@ -1,0 +1,41 @@
+// Small simulated machines for the sharing tests: a private simulated-environment folder for the test, and
+// helpers to lay out connections, sharing and faults in it.
+#pragma once
+
+#include "sim/sharing/SharingState.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pondwick::test {
+
+// Points PONDWICK_SIM_DIR at a new private folder for the object's life, and removes it afterwards.
+class TempSimDirectory {
+public:
+    TempSimDirectory();
+    TempSimDirectory(const TempSimDirectory&) = delete;
+    TempSimDirectory& operator=(const TempSimDirectory&) = delete;
+    ~TempSimDirectory();
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+    std::optional<std::string> m_previous;
+};
+
+// A GUID that tells test connections apart by number.
+GUID TestGuid(int n);
+sim::SimConnection Conn(int n, NETCON_MEDIATYPE media = NCM_LAN, NETCON_STATUS status = NCS_CONNECTED,
+                        sharing::SharingSide side = sharing::SharingSide::Off);
+
+// Replaces the machine in the current simulated folder.
+void WriteMachine(const std::vector<sim::SimConnection>& connections,
+                  const std::vector<sim::SimFault>& faults = {});
+sim::SharingState ReadMachine();
+void ArmFault(const std::string& call, HRESULT code, bool once = true, std::optional<GUID> connection = {});
+// Every connection's sharing, in machine order.
+std::vector<sharing::SharingSide> SharingSides();
+
+} // namespace pondwick::test

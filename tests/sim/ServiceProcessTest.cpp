@@ -1,0 +1,136 @@
+// The real service process, driven through the control command, with a manager on the program's default
+// backend: the socket, the service started on demand, notifications on the client library's thread.
+#include "../wlan/RecordingSink.h"
+#include "platform/win/errors.h"
+#include "sim/common/SimPaths.h"
+#include "wlan/WlanHostedNetwork.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Output {
+    int status;
+    std::string text;
+};
+
+// Runs the control command with fixed arguments (no shell word splitting of anything outside the test).
+Output Control(const std::string& arguments) {
+    const std::string command = std::string(PONDWICK_SIM_CTL) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    Output output{-1, {}};
+    if (pipe == nullptr) {
+        return output;
+    }
+    std::array<char, 4096> buffer;
+    std::size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        output.text.append(buffer.data(), n);
+    }
+    const int status = pclose(pipe);
+    output.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return output;
+}
+
+class ServiceProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/pondwick-simd-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        setenv("PONDWICK_SIM_DIR", m_dir.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", "/nonexistent-pondwick-config", 1);
+        unsetenv("PONDWICK_DEFAULT_KEY");
+    }
+    void TearDown() override {
+        Control("stop");
+        std::system(("rm -rf '" + m_dir + "'").c_str());
+        unsetenv("PONDWICK_SIM_DIR");
+    }
+    std::string m_dir;
+};
+
+TEST_F(ServiceProcessTest, APersonDrivesTheServiceWhileTheManagerWatches) {
+    // The manager starts the service itself: no set-up step.
+    {
+        CWlanHostedNetwork manager;
+        ASSERT_EQ(manager.Open(), S_OK);
+        ASSERT_EQ(manager.ApplyConnectionSettings(u"Integration", 2), S_OK);
+        std::u16string key;
+        ASSERT_EQ(manager.QueryKey(key), S_OK);
+        EXPECT_EQ(key, u"SoftApDefault98760");
+        RecordingSink sink;
+        ASSERT_EQ(manager.AttachSink(&sink), S_OK);
+        ASSERT_EQ(manager.StartNetwork(), S_OK);
+        sink.WaitFor(1);
+
+        EXPECT_EQ(Control("join 02:00:00:00:00:01 ip=192.168.137.2 name=alpha").status, 0);
+        EXPECT_EQ(Control("join 02:00:00:00:00:02 ip=192.168.137.3").status, 0);
+        const Output full = Control("join 02:00:00:00:00:03");
+        EXPECT_EQ(full.status, 1) << "beyond the peer limit";
+        EXPECT_EQ(full.text, "pondwick-sim: refused, error 170\n");
+        sink.WaitFor(3);
+
+        const Output status = Control("status");
+        EXPECT_EQ(status.status, 0);
+        EXPECT_NE(status.text.find("state=active\nradio=on\nenabled=1\nname=Integration\n"),
+                  std::string::npos)
+            << status.text;
+        EXPECT_NE(status.text.find("peer=02-00-00-00-00-01 ip=192.168.137.2 name=alpha\n"),
+                  std::string::npos);
+        EXPECT_EQ(status.text.find("SoftAp"), std::string::npos) << "the key must never be shown";
+        EXPECT_EQ(Control("arp").text,
+                  "192.168.137.2 02-00-00-00-00-01 dynamic\n192.168.137.3 02-00-00-00-00-02 dynamic\n");
+        EXPECT_EQ(Control("resolve 192.168.137.2").text, "alpha\n");
+
+        EXPECT_EQ(Control("fail WlanHostedNetworkForceStop 5").status, 0);
+        EXPECT_EQ(manager.ForceStopNetwork(), E_ACCESSDENIED);
+        EXPECT_EQ(Control("disallow").status, 0);
+        EXPECT_EQ(sink.WaitFor(7),
+                  (std::vector<std::string>{"started", "joined 02-00-00-00-00-01", "joined 02-00-00-00-00-02",
+                                            "left 02-00-00-00-00-01", "left 02-00-00-00-00-02", "stopped",
+                                            "unavailable"}));
+        EXPECT_EQ(manager.StartNetwork(), HRESULT_FROM_WIN32(ERROR_INVALID_STATE));
+        EXPECT_EQ(Control("allow").status, 0);
+        EXPECT_EQ(sink.WaitFor(8).back(), "available");
+
+        // The service goes away with the network active: the backend starts it again, reads its state and
+        // tells what changed meanwhile.
+        ASSERT_EQ(manager.StartNetwork(), S_OK);
+        EXPECT_EQ(Control("join 02:00:00:00:00:04").status, 0);
+        sink.WaitFor(10);
+        EXPECT_EQ(Control("stop").text, "stopped\n");
+        const std::vector<std::string> calls = sink.WaitFor(12);
+        EXPECT_EQ(std::vector<std::string>(calls.begin() + 8, calls.end()),
+                  (std::vector<std::string>{"started", "joined 02-00-00-00-00-04", "left 02-00-00-00-00-04",
+                                            "stopped"}));
+        bool started = true;
+        EXPECT_EQ(manager.QueryStarted(started), S_OK);
+        EXPECT_FALSE(started);
+        manager.DetachSink();
+    }
+    struct stat info {};
+    ASSERT_EQ(stat((m_dir + "/wlansvc.state").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // The settings outlive the service process.
+    EXPECT_EQ(Control("stop").text, "stopped\n");
+    CWlanHostedNetwork manager;
+    ASSERT_EQ(manager.Open(), S_OK);
+    std::u16string name;
+    DWORD peers = 0;
+    EXPECT_EQ(manager.QueryNetworkName(name), S_OK);
+    EXPECT_EQ(manager.QueryMaxPeers(peers), S_OK);
+    EXPECT_EQ(name, u"Integration");
+    EXPECT_EQ(peers, 2u);
+    EXPECT_EQ(Control("bogus").status, 2);
+}
+
+} // namespace

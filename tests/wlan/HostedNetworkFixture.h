@@ -1,0 +1,43 @@
+// A manager's world for tests: a simulated service hosted in the test process, reached through the real
+// client library, with the code page and default-key setting under the test's control.
+#pragma once
+
+#include "platform/wlansvc/backend.h"
+#include "sim/wlan/InProcessBackend.h"
+#include "sim/wlan/Text.h"
+#include "sim/wlan/WlanService.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+class HostedNetworkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("PONDWICK_ACP");
+        unsetenv("PONDWICK_DEFAULT_KEY");
+        setenv("XDG_CONFIG_HOME", "/nonexistent-pondwick-config", 1);
+        pondwick::wlansvc::SetBackendForTesting(&m_backend);
+    }
+    void TearDown() override {
+        pondwick::wlansvc::SetBackendForTesting(nullptr);
+        unsetenv("PONDWICK_ACP");
+        unsetenv("PONDWICK_DEFAULT_KEY");
+    }
+
+    static std::vector<BYTE> Mac(const char* text) {
+        BYTE mac[6]{};
+        EXPECT_TRUE(pondwick::sim::ParseMac(text, mac)) << text;
+        return std::vector<BYTE>(mac, mac + 6);
+    }
+    DWORD Join(const char* mac, const std::string& ip = {}, const std::string& name = {}) {
+        return m_service.Join(Mac(mac).data(), ip, name);
+    }
+    // Whether a failure injected for `call` is still waiting, i.e. the service was not called.
+    bool FaultStillPending(const char* call) { return m_service.TakeFault(call) != 0; }
+
+    pondwick::sim::WlanService m_service;
+    pondwick::sim::InProcessBackend m_backend{m_service};
+};

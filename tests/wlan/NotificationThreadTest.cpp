@@ -1,0 +1,160 @@
+// The manager against the service's notifications as they really arrive: on the client library's thread.
+#include "HostedNetworkFixture.h"
+#include "RecordingSink.h"
+#include "platform/os/sync.h"
+#include "platform/win/errors.h"
+#include "wlan/WlanHostedNetwork.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+TEST_F(HostedNetworkTest, AStartedNetworkReportsItsClientsAndItsEnd) {
+    static const struct {
+        const char* what;
+        std::function<void(pondwick::sim::WlanService&, CWlanHostedNetwork&)> end;
+        std::vector<std::string> tail;
+    } kCases[] = {
+        {"stop", [](auto&, CWlanHostedNetwork& m) { EXPECT_EQ(m.StopNetwork(), S_OK); }, {"stopped"}},
+        {"force stop",
+         [](auto&, CWlanHostedNetwork& m) { EXPECT_EQ(m.ForceStopNetwork(), S_OK); },
+         {"stopped"}},
+        {"radio off",
+         [](pondwick::sim::WlanService& s, auto&) { s.SetRadio(false); },
+         {"stopped", "unavailable"}},
+        {"disallowed",
+         [](pondwick::sim::WlanService& s, auto&) { EXPECT_EQ(s.SetEnabled(false), 0u); },
+         {"stopped", "unavailable"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_service.Reset();
+        CWlanHostedNetwork manager;
+        ASSERT_EQ(manager.Open(), S_OK);
+        RecordingSink sink;
+        ASSERT_EQ(manager.AttachSink(&sink), S_OK);
+        ASSERT_EQ(manager.StartNetwork(), S_OK);
+        sink.WaitFor(1);
+        ASSERT_EQ(Join("02:00:00:00:00:01", "192.168.137.10", "alpha"), 0u);
+        ASSERT_EQ(Join("02:00:00:00:00:02"), 0u);
+        sink.WaitFor(3);
+        c.end(m_service, manager);
+        std::vector<std::string> expected{"started", "joined 02-00-00-00-00-01", "joined 02-00-00-00-00-02",
+                                          "left 02-00-00-00-00-01", "left 02-00-00-00-00-02"};
+        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(sink.WaitFor(expected.size()), expected);
+        manager.DetachSink();
+    }
+}
+
+// A sink whose first station call blocks until the test lets it go.
+class BlockingSink final : public CHostedNetworkNotificationSink {
+public:
+    BlockingSink()
+        : m_entered(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          m_release(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~BlockingSink() {
+        CloseHandle(m_entered);
+        CloseHandle(m_release);
+    }
+    void NotifyNetworkStarted() override { ++m_calls; }
+    void NotifyNetworkStopped() override { ++m_calls; }
+    void NotifyNetworkUnavailable() override { ++m_calls; }
+    void NotifyNetworkAvailable() override { ++m_calls; }
+    void NotifyStationJoined(CWlanStation*) override {
+        ++m_calls;
+        SetEvent(m_entered);
+        WaitForSingleObject(m_release, INFINITE);
+        m_returned = true;
+    }
+    void NotifyStationLeft(CWlanStation*) override { ++m_calls; }
+
+    HANDLE m_entered;
+    HANDLE m_release;
+    std::atomic<int> m_calls{0};
+    std::atomic<bool> m_returned{false};
+};
+
+TEST_F(HostedNetworkTest, DetachSinkWaitsForACallInFlightAndThenNoCallStarts) {
+    CWlanHostedNetwork manager;
+    ASSERT_EQ(manager.Open(), S_OK);
+    BlockingSink sink;
+    ASSERT_EQ(manager.AttachSink(&sink), S_OK);
+    ASSERT_EQ(manager.StartNetwork(), S_OK);
+    ASSERT_EQ(Join("02:00:00:00:00:01"), 0u);
+    ASSERT_EQ(WaitForSingleObject(sink.m_entered, INFINITE), WAIT_OBJECT_0);
+
+    HANDLE detaching = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread releaser([&] {
+        WaitForSingleObject(detaching, INFINITE);
+        SetEvent(sink.m_release);
+    });
+    SetEvent(detaching);
+    manager.DetachSink();
+    EXPECT_TRUE(sink.m_returned) << "DetachSink returned while the sink call was still running";
+    releaser.join();
+    CloseHandle(detaching);
+
+    const int calls = sink.m_calls;
+    ASSERT_EQ(Join("02:00:00:00:00:02"), 0u);
+    ASSERT_EQ(manager.StopNetwork(), S_OK);
+    // Sent on this thread, so it has been handled when the call returns.
+    WLAN_HOSTED_NETWORK_STATE_CHANGE change{wlan_hosted_network_idle, wlan_hosted_network_idle,
+                                            wlan_hosted_network_reason_success};
+    WLAN_NOTIFICATION_DATA data{WLAN_NOTIFICATION_SOURCE_HNWK, wlan_hosted_network_state_change,
+                                sizeof change, &change};
+    CWlanHostedNetwork::OnWlanNotification(&data, &manager);
+    EXPECT_EQ(sink.m_calls, calls);
+}
+
+TEST_F(HostedNetworkTest, ASecondRegistrationCycleWorks) {
+    CWlanHostedNetwork manager;
+    ASSERT_EQ(manager.Open(), S_OK);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        RecordingSink sink;
+        ASSERT_EQ(manager.AttachSink(&sink), S_OK);
+        manager.DetachSink(); // no notification in between: the event must still be signalled
+    }
+    RecordingSink sink;
+    ASSERT_EQ(manager.AttachSink(&sink), S_OK);
+    ASSERT_EQ(manager.StartNetwork(), S_OK);
+    EXPECT_EQ(sink.WaitFor(1), std::vector<std::string>{"started"});
+    manager.DetachSink();
+    RecordingSink again;
+    ASSERT_EQ(manager.AttachSink(&again), S_OK);
+    manager.DetachSink();
+}
+
+// Closing the handle from inside its own callback must neither deadlock nor let a later callback run.
+struct CloseFromCallback {
+    HANDLE client = nullptr;
+    HANDLE done = nullptr;
+    std::atomic<int> calls{0};
+    static void Callback(WLAN_NOTIFICATION_DATA*, PVOID context) {
+        auto* self = static_cast<CloseFromCallback*>(context);
+        if (++self->calls == 1) {
+            EXPECT_EQ(WlanCloseHandle(self->client, nullptr), 0u);
+            SetEvent(self->done);
+        }
+    }
+};
+
+TEST_F(HostedNetworkTest, ClosingAHandleFromItsOwnCallbackReturns) {
+    CloseFromCallback state;
+    state.done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD version = 0;
+    ASSERT_EQ(WlanOpenHandle(2, nullptr, &version, &state.client), 0u);
+    ASSERT_EQ(WlanRegisterNotification(state.client, WLAN_NOTIFICATION_SOURCE_HNWK, TRUE,
+                                       CloseFromCallback::Callback, &state, nullptr, nullptr),
+              0u);
+    ASSERT_EQ(m_service.InitSettings(), 0u);
+    ASSERT_EQ(m_service.StartUsing(), 0u);
+    ASSERT_EQ(Join("02:00:00:00:00:01"), 0u);
+    ASSERT_EQ(WaitForSingleObject(state.done, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(state.calls, 1);
+    EXPECT_EQ(WlanCloseHandle(state.client, nullptr), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    CloseHandle(state.done);
+}
+
+} // namespace
