@@ -1,6 +1,7 @@
 // The main window's construction, data exchange, destruction, initialisation and message routing.
 #include "app/PondwickDlg.h"
 
+#include "clients/RunConsoleCommand.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/menu.h"
@@ -17,13 +18,18 @@ constexpr UINT kRefreshPeriodMs = 500;
 // The fields that only initialisation sets start defined (not an administrator, sharing not allowed), so that
 // nothing can read an indeterminate value before then.
 CPondwickDlg::CPondwickDlg(CWnd* parent)
-    : CDialog(IDD_PONDWICK_DIALOG, parent), m_bReady(false), m_bIcsUsable(true), m_bIcsActive(false),
-      m_bHostedNetworkStarted(false), m_HostedNetworkGuid{}, m_nMaxPeers(5), m_bIsAdmin(FALSE),
-      m_bIcsPolicyAllowed(false), m_hIcon(nullptr), m_nMaxClients(5) {
+    : CDialog(IDD_PONDWICK_DIALOG, parent), m_pIcsController(nullptr), m_bReady(false), m_bIcsUsable(true),
+      m_bIcsActive(false), m_bHostedNetworkStarted(false), m_HostedNetworkGuid{}, m_nMaxPeers(5),
+      m_bIsAdmin(FALSE), m_bIcsPolicyAllowed(false), m_hIcon(nullptr), m_nMaxClients(5) {
     m_hIcon = LoadIconW(AfxGetResourceHandle(), IDR_MAINFRAME);
 }
 
-CPondwickDlg::~CPondwickDlg() = default;
+CPondwickDlg::~CPondwickDlg() {
+    // FIXME: detach the notification sink from the manager and delete it first, once the sink is in.
+    CIcsController::Destroy(m_pIcsController);
+    // The members go next in reverse order: controls, strings, the lists, and last the manager, which closes
+    // its client handle.
+}
 
 void CPondwickDlg::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
@@ -105,6 +111,6 @@ BOOL CPondwickDlg::OnInitDialog() {
 void CPondwickDlg::OnClose() {
     // Notifications still queued must be swallowed from here on.
     m_bReady = false;
-    // FIXME: the disallow command runs here once the console runner is in.
+    RunConsoleCommand(u"netsh wlan set hostednetwork mode=disallow", nullptr); // blocking until it ends
     CDialog::OnClose();
 }

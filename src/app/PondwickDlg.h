@@ -1,9 +1,13 @@
 // The main window: its data, controls, initialisation, commands and activity log.
 #pragma once
 
+#include "core/RefList.h"
+#include "ics/IcsConnectionInfo.h"
+#include "ics/IcsController.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/win/guid.h"
+#include "wlan/WlanHostedNetwork.h"
 
 // The key field's masking character, saved when the window initialises.
 extern WCHAR g_PasswordChar;
@@ -36,7 +40,12 @@ protected:
     void OnClickClearFields(NMHDR* header, LRESULT* result);
     void OnClose();
 
+    CIcsController* m_pIcsController; // owned; null while none exists
+    CWlanHostedNetwork m_HostedNetwork;
+    // FIXME: the notification sink pointer goes here, between the manager and the ready flag.
     bool m_bReady;
+    // FIXME: the list of connected devices goes here, before the Internet-source records.
+    CRefList<CIcsConnectionInfo> m_IcsConnections;
     bool m_bIcsUsable;
     bool m_bIcsActive;
     bool m_bHostedNetworkStarted;
