@@ -32,10 +32,14 @@ public:
     using CPondwickDlg::OnQueryDragIcon;
 };
 
+// The window loads its icon when constructed, so the toolkit and resources come first.
+struct ToolkitStarted {
+    ToolkitStarted() { pondwick::ui::test::StartToolkit(pondwick::res::Module()); }
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        pondwick::ui::test::StartToolkit(pondwick::res::Module());
         pondwick::ui::SetModalHook(
             [this](const pondwick::ui::ModalRequest& request) -> std::optional<INT_PTR> {
                 if (request.kind == pondwick::ui::ModalRequest::Kind::MessageBox) {
@@ -52,6 +56,7 @@ protected:
     // Runs `body` inside the window's modal loop; the window closes afterwards.
     void WithWindow(const std::function<void()>& body) { pondwick::ui::test::RunModal(dlg, body); }
 
+    ToolkitStarted toolkit;
     TestPondwickDlg dlg;
     std::vector<pondwick::ui::ModalRequest> boxes;
     std::vector<UINT> dialogs;
