@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Starts the real program on a virtual display and checks that it shows its window, saves a picture of it
+# and ends by itself. Usage: smoke.sh PROGRAM OUTPUT.png
+set -euo pipefail
+program=$1
+output=$2
+rm -f "$output"
+if ! command -v xvfb-run >/dev/null; then
+    echo "xvfb-run is missing (package xvfb)" >&2
+    exit 1
+fi
+unset QT_QPA_PLATFORM
+# The X keyboard library copies bounded, unterminated names with strndup, which is correct; strict string
+# checks of an AddressSanitizer build would report it, so they are off for the real program on X.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fi
+PONDWICK_SCREENSHOT="$output" PONDWICK_SCREENSHOT_DELAY_MS=500 \
+    xvfb-run -a -s "-screen 0 1024x768x24" "$program"
+test -s "$output"
+# A PNG starts with its signature.
+head -c 8 "$output" | od -An -tx1 | tr -d ' \n' | grep -qx '89504e470d0a1a0a'
