@@ -1,7 +1,7 @@
 // Runs a fuzz target without libFuzzer: every file of the seed corpus, then a fixed number of deterministic
 // mutations of them, so that every test build exercises the target the same way.
 //
-//   NAME_fuzz_driver CORPUS_DIR [-runs=N] [-seed=S] [-max_len=L] [-crash=PATH]
+//   NAME_fuzz_driver CORPUS_DIR [-runs=N] [-seed=S] [-max_len=L] [-crash=PATH] [-skip=FILE_NAME]...
 //   NAME_fuzz_driver FILE...      replays single inputs, as a libFuzzer binary does
 #include "FuzzCheck.h"
 #include "Mutator.h"
@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
     unsigned long long maxLen = 4096;
     std::string crashPath = "fuzz-failure.bin";
     std::vector<std::filesystem::path> paths;
+    // Regression inputs of faults whose fix has not landed yet: named, so that they stay visible.
+    std::vector<std::string> skipped;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         unsigned long long ignored = 0;
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
         }
         if (argument.rfind("-crash=", 0) == 0) {
             crashPath = argument.substr(7);
+        } else if (argument.rfind("-skip=", 0) == 0) {
+            skipped.push_back(argument.substr(6));
         } else if (!argument.empty() && argument[0] == '-' && Flag(argument, argument.substr(1), ignored)) {
             continue; // a libFuzzer option we do not need
         } else {
@@ -84,6 +88,11 @@ int main(int argc, char** argv) {
         if (std::filesystem::is_directory(path)) {
             onlyFiles = false;
             for (const auto& entry : std::filesystem::directory_iterator(path)) {
+                if (std::find(skipped.begin(), skipped.end(), entry.path().filename().string()) !=
+                    skipped.end()) {
+                    std::printf("skipping %s: its fault is not fixed yet\n", entry.path().string().c_str());
+                    continue;
+                }
                 if (entry.is_regular_file()) {
                     files.push_back(entry.path());
                 }
