@@ -6,6 +6,7 @@
 #include "sim/common/SimPaths.h"
 #include "sim/wlan/Text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <unistd.h>
@@ -118,7 +119,8 @@ DWORD WlanService::QueryProperty(DWORD opcode, std::vector<BYTE>& data, DWORD& v
     case wlan_hosted_network_opcode_connection_settings: {
         WLAN_HOSTED_NETWORK_CONNECTION_SETTINGS settings{};
         settings.hostedNetworkSSID.uSSIDLength = static_cast<ULONG>(m_settings.name.size());
-        std::memcpy(settings.hostedNetworkSSID.ucSSID, m_settings.name.data(), m_settings.name.size());
+        // A fresh service has no name yet, and an empty string may hand out a null pointer.
+        std::copy(m_settings.name.begin(), m_settings.name.end(), settings.hostedNetworkSSID.ucSSID);
         settings.dwMaxNumberOfPeers = m_settings.maxPeers;
         data = Bytes(settings);
         return ERROR_SUCCESS;

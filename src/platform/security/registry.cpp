@@ -34,19 +34,14 @@ std::string StorePath() {
 }
 
 bool ParseHexBytes(const std::string& text, std::vector<BYTE>& out) {
+    // Exactly two hexadecimal digits a byte, separated by single commas: nothing else is a readable value.
     std::size_t i = 0;
     while (i < text.size()) {
-        std::size_t used = 0;
-        unsigned long byte;
-        try {
-            byte = std::stoul(text.substr(i, 2), &used, 16);
-        } catch (const std::exception&) {
+        if (i + 2 > text.size() || !std::isxdigit(static_cast<unsigned char>(text[i])) ||
+            !std::isxdigit(static_cast<unsigned char>(text[i + 1]))) {
             return false;
         }
-        if (used != 2 || byte > 0xFF) {
-            return false;
-        }
-        out.push_back(static_cast<BYTE>(byte));
+        out.push_back(static_cast<BYTE>(std::stoul(text.substr(i, 2), nullptr, 16)));
         i += 2;
         if (i < text.size() && text[i++] != ',') {
             return false;
