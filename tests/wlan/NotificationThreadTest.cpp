@@ -1,6 +1,7 @@
 // The manager against the service's notifications as they really arrive: on the client library's thread.
 #include "HostedNetworkFixture.h"
 #include "RecordingSink.h"
+#include "platform/os/fault.h"
 #include "platform/os/sync.h"
 #include "platform/win/errors.h"
 #include "wlan/WlanHostedNetwork.h"
@@ -123,6 +124,34 @@ TEST_F(HostedNetworkTest, ASecondRegistrationCycleWorks) {
     manager.DetachSink();
     RecordingSink again;
     ASSERT_EQ(manager.AttachSink(&again), S_OK);
+    manager.DetachSink();
+}
+
+// The thread that delivers notifications is a platform thread like any other: when it cannot be started,
+// registering fails with a result instead of an exception through the client library.
+TEST_F(HostedNetworkTest, ADeliveryThreadThatCannotStartFailsTheRegistration) {
+    HANDLE client = nullptr;
+    DWORD version = 0;
+    ASSERT_EQ(WlanOpenHandle(2, nullptr, &version, &client), 0u);
+    pondwick::os::FailCall("CreateThread", ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(WlanRegisterNotification(client, WLAN_NOTIFICATION_SOURCE_HNWK, TRUE,
+                                       CWlanHostedNetwork::OnWlanNotification, nullptr, nullptr, nullptr),
+              static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    pondwick::os::ClearCallFailures();
+    EXPECT_EQ(WlanCloseHandle(client, nullptr), 0u);
+
+    CWlanHostedNetwork manager;
+    pondwick::os::FailCall("CreateThread", ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(manager.Open(), HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY));
+    pondwick::os::ClearCallFailures();
+    bool started = false;
+    EXPECT_EQ(manager.QueryStarted(started), HRESULT_FROM_WIN32(ERROR_INVALID_STATE));
+    // Nothing is left half-open: the next attempt delivers notifications.
+    ASSERT_EQ(manager.Open(), S_OK);
+    RecordingSink sink;
+    ASSERT_EQ(manager.AttachSink(&sink), S_OK);
+    ASSERT_EQ(manager.StartNetwork(), S_OK);
+    EXPECT_EQ(sink.WaitFor(1), std::vector<std::string>{"started"});
     manager.DetachSink();
 }
 
