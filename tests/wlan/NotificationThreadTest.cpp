@@ -155,6 +155,63 @@ TEST_F(HostedNetworkTest, ADeliveryThreadThatCannotStartFailsTheRegistration) {
     manager.DetachSink();
 }
 
+// A sink that counts calls and notes any that comes once its owner has said it is gone.
+class GuardedSink final : public CHostedNetworkNotificationSink {
+public:
+    void NotifyNetworkStarted() override { Count(); }
+    void NotifyNetworkStopped() override { Count(); }
+    void NotifyNetworkUnavailable() override { Count(); }
+    void NotifyNetworkAvailable() override { Count(); }
+    void NotifyStationJoined(CWlanStation*) override { Count(); }
+    void NotifyStationLeft(CWlanStation*) override { Count(); }
+
+    GuardedSink() : m_hCalled(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~GuardedSink() { CloseHandle(m_hCalled); }
+
+    HANDLE m_hCalled; // set by the first call
+    std::atomic<bool> detached{false};
+    std::atomic<int> lateCalls{0};
+
+private:
+    void Count() {
+        if (detached) {
+            ++lateCalls;
+        }
+        SetEvent(m_hCalled);
+    }
+};
+
+TEST_F(HostedNetworkTest, NoCallReachesADetachedSinkWhileClientsKeepComing) {
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        m_service.Reset();
+        GuardedSink sink;
+        std::atomic<bool> stop{false};
+        std::thread clients;
+        {
+            CWlanHostedNetwork manager;
+            ASSERT_EQ(manager.Open(), S_OK);
+            ASSERT_EQ(manager.AttachSink(&sink), S_OK);
+            ASSERT_EQ(manager.StartNetwork(), S_OK);
+            clients = std::thread([&] {
+                const std::vector<BYTE> mac = Mac("02:00:00:00:00:01");
+                while (!stop) {
+                    m_service.Join(mac.data(), {}, {});
+                    m_service.Leave(mac.data());
+                }
+            });
+            WaitForSingleObject(sink.m_hCalled, INFINITE);
+            manager.DetachSink();
+            sink.detached = true;
+            // The manager is destroyed here while the clients go on: its handle closes under a stream of
+            // notifications.
+        }
+        stop = true;
+        clients.join();
+        EXPECT_EQ(sink.lateCalls, 0);
+    }
+}
+
 // Closing the handle from inside its own callback must neither deadlock nor let a later callback run.
 struct CloseFromCallback {
     HANDLE client = nullptr;
