@@ -2,12 +2,12 @@
 // guards it.
 #pragma once
 
+#include "core/RefObject.h"
+#include "platform/win/errors.h"
+
 #include <cstring>
 #include <new>
 #include <stdexcept>
-
-#include "core/RefObject.h"
-#include "platform/win/errors.h"
 
 // Thrown for an index beyond the count or links that disagree with the count. Neither can happen while every
 // user holds the owner's lock.
@@ -47,6 +47,20 @@ public:
         m_pTail = node;
         ++m_nCount;
         return node;
+    }
+
+    // Moves every entry of `other`, in order, to the tail of this list, with the references they own. Needs
+    // no allocation, so it cannot fail; `other` is left empty.
+    void MoveAllFrom(CRefList& other) noexcept {
+        if (&other == this || other.m_pHead == nullptr) {
+            return;
+        }
+        other.m_pHead->prev = m_pTail;
+        (m_pTail != nullptr ? m_pTail->next : m_pHead) = other.m_pHead;
+        m_pTail = other.m_pTail;
+        m_nCount += other.m_nCount;
+        other.m_pHead = other.m_pTail = nullptr;
+        other.m_nCount = 0;
     }
 
     // Each removal hands the entry's reference to the caller. The list must not be empty.

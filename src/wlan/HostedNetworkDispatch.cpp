@@ -111,17 +111,8 @@ void CWlanHostedNetwork::HandleNetworkNotAvailable() {
 void CWlanHostedNetwork::HandleNetworkStopped() {
     CRefList<CWlanStation> stations; // in join order; owns the references the table held
     CCriticalSectionLock lock(m_Lock);
-    while (!m_Stations.IsEmpty()) {
-        CWlanStation* pStation = m_Stations.RemoveHead();
-        try {
-            stations.AddTail(pStation);
-        } catch (...) {
-            if (pStation != nullptr) {
-                pStation->Release();
-            }
-            throw;
-        }
-    }
+    // Taken whole, without a node allocation that could fail half-way on the service's thread.
+    stations.MoveAllFrom(m_Stations);
     m_State = wlan_hosted_network_idle;
     CHostedNetworkNotificationSink* pSink = BeginSinkCallLocked();
     lock.Unlock();
@@ -150,10 +141,12 @@ void CWlanHostedNetwork::AddStation(const WLAN_HOSTED_NETWORK_PEER_STATE& peer) 
         pStation->AddRef();
         try {
             m_Stations.AddTail(pStation);
-        } catch (...) {
+        } catch (const std::bad_alloc&) {
+            // Nobody on the service's thread could handle the exception: a peer whose node cannot be
+            // allocated is ignored, as one whose station cannot be.
             pStation->Release();
             pStation->Release();
-            throw;
+            return;
         }
         pSink = BeginSinkCallLocked();
     }

@@ -1,11 +1,12 @@
+#include "core/RefList.h"
+
+#include "core/WlanStation.h"
+
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "core/RefList.h"
-#include "core/WlanStation.h"
 
 namespace {
 
@@ -46,6 +47,39 @@ TEST(RefList, RemovalHandsTheReferenceToTheCaller) {
     EXPECT_TRUE(list.IsEmpty());
     list.ReleaseAll(); // empty: nothing to do
     EXPECT_EQ(destroyed, (std::vector<int>{1, 2}));
+}
+
+TEST(RefList, MovingAllKeepsTheOrderAndEmptiesTheSource) {
+    static const struct {
+        const char* what;
+        int kept;  // entries already in the target, ids 1..kept
+        int moved; // entries in the source, the ids after those
+    } kCases[] = {{"into an empty list", 0, 3}, {"behind existing entries", 2, 2}, {"nothing to move", 2, 0}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> destroyed;
+        {
+            CRefList<Tracked> target;
+            CRefList<Tracked> source;
+            for (int id = 1; id <= c.kept + c.moved; ++id) {
+                (id <= c.kept ? target : source).AddTail(new Tracked(destroyed, id));
+            }
+            target.MoveAllFrom(source);
+            EXPECT_TRUE(source.IsEmpty());
+            EXPECT_EQ(source.GetHeadPosition(), nullptr);
+            ASSERT_EQ(target.GetCount(), c.kept + c.moved);
+            for (int i = 0; i < target.GetCount(); ++i) {
+                EXPECT_EQ(target.GetAtIndex(i)->m_MacAddress[0], i + 1);
+            }
+            source.AddTail(new Tracked(destroyed, 99)); // the emptied source is usable again
+        }
+        std::vector<int> expected;
+        for (int id = c.kept + c.moved; id >= 1; --id) {
+            expected.push_back(id); // the target releases from its tail, through the moved links
+        }
+        expected.insert(expected.begin(), 99); // the source is destroyed first
+        EXPECT_EQ(destroyed, expected);
+    }
 }
 
 TEST(RefList, FindByMacReturnsTheEntryNearestTheHead) {

@@ -32,16 +32,18 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     }
     return block;
 }
-void operator delete(void* block) noexcept {
+// Kept out of line: inlined into a container's destructor, the free() below looks to the optimiser like the
+// release of a block that came from operator new, and it warns of a mismatch that is not there.
+[[gnu::noinline]] void operator delete(void* block) noexcept {
     if (block != nullptr) {
         --g_liveAllocations;
         std::free(block);
     }
 }
-void operator delete(void* block, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept {
     operator delete(block);
 }
-void operator delete(void* block, const std::nothrow_t&) noexcept {
+[[gnu::noinline]] void operator delete(void* block, const std::nothrow_t&) noexcept {
     operator delete(block);
 }
 

@@ -1,6 +1,7 @@
 // The real service process, driven through the control command, with a manager on the program's default
 // backend: the socket, the service started on demand, notifications on the client library's thread.
 #include "../wlan/RecordingSink.h"
+#include "platform/os/fault.h"
 #include "platform/win/errors.h"
 #include "sim/common/SimPaths.h"
 #include "wlan/WlanHostedNetwork.h"
@@ -131,6 +132,25 @@ TEST_F(ServiceProcessTest, APersonDrivesTheServiceWhileTheManagerWatches) {
     EXPECT_EQ(name, u"Integration");
     EXPECT_EQ(peers, 2u);
     EXPECT_EQ(Control("bogus").status, 2);
+}
+
+// The thread that reads the service's events is a platform thread: when it cannot start, opening fails with
+// a result instead of an exception, and nothing is left half-open.
+TEST_F(ServiceProcessTest, AnEventReaderThatCannotStartFailsTheOpen) {
+    HANDLE client = nullptr;
+    DWORD version = 0;
+    pondwick::os::FailCall("CreateThread", ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(WlanOpenHandle(2, nullptr, &version, &client), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    pondwick::os::ClearCallFailures();
+    EXPECT_EQ(client, nullptr);
+
+    CWlanHostedNetwork manager;
+    ASSERT_EQ(manager.Open(), S_OK);
+    RecordingSink sink;
+    ASSERT_EQ(manager.AttachSink(&sink), S_OK);
+    ASSERT_EQ(manager.StartNetwork(), S_OK);
+    EXPECT_EQ(sink.WaitFor(1), std::vector<std::string>{"started"});
+    manager.DetachSink();
 }
 
 } // namespace

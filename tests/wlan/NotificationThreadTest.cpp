@@ -1,6 +1,7 @@
 // The manager against the service's notifications as they really arrive: on the client library's thread.
 #include "HostedNetworkFixture.h"
 #include "RecordingSink.h"
+#include "platform/os/fault.h"
 #include "platform/os/sync.h"
 #include "platform/win/errors.h"
 #include "wlan/WlanHostedNetwork.h"
@@ -124,6 +125,91 @@ TEST_F(HostedNetworkTest, ASecondRegistrationCycleWorks) {
     RecordingSink again;
     ASSERT_EQ(manager.AttachSink(&again), S_OK);
     manager.DetachSink();
+}
+
+// The thread that delivers notifications is a platform thread like any other: when it cannot be started,
+// registering fails with a result instead of an exception through the client library.
+TEST_F(HostedNetworkTest, ADeliveryThreadThatCannotStartFailsTheRegistration) {
+    HANDLE client = nullptr;
+    DWORD version = 0;
+    ASSERT_EQ(WlanOpenHandle(2, nullptr, &version, &client), 0u);
+    pondwick::os::FailCall("CreateThread", ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(WlanRegisterNotification(client, WLAN_NOTIFICATION_SOURCE_HNWK, TRUE,
+                                       CWlanHostedNetwork::OnWlanNotification, nullptr, nullptr, nullptr),
+              static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    pondwick::os::ClearCallFailures();
+    EXPECT_EQ(WlanCloseHandle(client, nullptr), 0u);
+
+    CWlanHostedNetwork manager;
+    pondwick::os::FailCall("CreateThread", ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(manager.Open(), HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY));
+    pondwick::os::ClearCallFailures();
+    bool started = false;
+    EXPECT_EQ(manager.QueryStarted(started), HRESULT_FROM_WIN32(ERROR_INVALID_STATE));
+    // Nothing is left half-open: the next attempt delivers notifications.
+    ASSERT_EQ(manager.Open(), S_OK);
+    RecordingSink sink;
+    ASSERT_EQ(manager.AttachSink(&sink), S_OK);
+    ASSERT_EQ(manager.StartNetwork(), S_OK);
+    EXPECT_EQ(sink.WaitFor(1), std::vector<std::string>{"started"});
+    manager.DetachSink();
+}
+
+// A sink that counts calls and notes any that comes once its owner has said it is gone.
+class GuardedSink final : public CHostedNetworkNotificationSink {
+public:
+    void NotifyNetworkStarted() override { Count(); }
+    void NotifyNetworkStopped() override { Count(); }
+    void NotifyNetworkUnavailable() override { Count(); }
+    void NotifyNetworkAvailable() override { Count(); }
+    void NotifyStationJoined(CWlanStation*) override { Count(); }
+    void NotifyStationLeft(CWlanStation*) override { Count(); }
+
+    GuardedSink() : m_hCalled(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~GuardedSink() { CloseHandle(m_hCalled); }
+
+    HANDLE m_hCalled; // set by the first call
+    std::atomic<bool> detached{false};
+    std::atomic<int> lateCalls{0};
+
+private:
+    void Count() {
+        if (detached) {
+            ++lateCalls;
+        }
+        SetEvent(m_hCalled);
+    }
+};
+
+TEST_F(HostedNetworkTest, NoCallReachesADetachedSinkWhileClientsKeepComing) {
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        m_service.Reset();
+        GuardedSink sink;
+        std::atomic<bool> stop{false};
+        std::thread clients;
+        {
+            CWlanHostedNetwork manager;
+            ASSERT_EQ(manager.Open(), S_OK);
+            ASSERT_EQ(manager.AttachSink(&sink), S_OK);
+            ASSERT_EQ(manager.StartNetwork(), S_OK);
+            clients = std::thread([&] {
+                const std::vector<BYTE> mac = Mac("02:00:00:00:00:01");
+                while (!stop) {
+                    m_service.Join(mac.data(), {}, {});
+                    m_service.Leave(mac.data());
+                }
+            });
+            WaitForSingleObject(sink.m_hCalled, INFINITE);
+            manager.DetachSink();
+            sink.detached = true;
+            // The manager is destroyed here while the clients go on: its handle closes under a stream of
+            // notifications.
+        }
+        stop = true;
+        clients.join();
+        EXPECT_EQ(sink.lateCalls, 0);
+    }
 }
 
 // Closing the handle from inside its own callback must neither deadlock nor let a later callback run.

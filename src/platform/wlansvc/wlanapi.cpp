@@ -3,6 +3,7 @@
 #include "platform/wlansvc/wlanapi.h"
 
 #include "platform/os/handle.h"
+#include "platform/os/thread.h"
 #include "platform/win/errors.h"
 #include "platform/wlansvc/backend.h"
 
@@ -12,7 +13,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
+#include <new>
 
 namespace {
 
@@ -39,27 +40,40 @@ public:
     }
 
     // The delivery thread keeps `self` alive, so a handle closed from inside its own callback lives on until
-    // that callback has returned.
-    void Register(const std::shared_ptr<ClientHandle>& self, DWORD source,
-                  WLAN_NOTIFICATION_CALLBACK callback, PVOID context) {
+    // that callback has returned. Returns a Win32 code: the delivery thread may fail to start, and then
+    // nothing is registered.
+    DWORD Register(const std::shared_ptr<ClientHandle>& self, DWORD source,
+                   WLAN_NOTIFICATION_CALLBACK callback, PVOID context) {
         std::unique_lock lock(m_mutex);
         if (source == WLAN_NOTIFICATION_SOURCE_NONE || callback == nullptr) {
             m_callback = nullptr;
             m_source = WLAN_NOTIFICATION_SOURCE_NONE;
             m_queue.clear();
             // Outside the delivery thread, unregistering also means no callback is still running.
-            if (std::this_thread::get_id() != m_deliveryId) {
+            if (GetCurrentThreadId() != m_deliveryId) {
                 m_changed.wait(lock, [this] { return !m_inCallback; });
             }
-            return;
+            return ERROR_SUCCESS;
+        }
+        if (m_delivery == nullptr) {
+            // A platform thread, so that its failure to start is a result (and can be provoked by tests).
+            auto* keepAlive = new (std::nothrow) std::shared_ptr<ClientHandle>(self);
+            if (keepAlive == nullptr) {
+                return ERROR_NOT_ENOUGH_MEMORY;
+            }
+            DWORD id = 0;
+            m_delivery = CreateThread(nullptr, 0, DeliverRoutine, keepAlive, 0, &id);
+            if (m_delivery == nullptr) {
+                delete keepAlive;
+                const DWORD error = GetLastError();
+                return error != ERROR_SUCCESS ? error : ERROR_NOT_ENOUGH_MEMORY;
+            }
+            m_deliveryId = id;
         }
         m_callback = callback;
         m_context = context;
         m_source = source;
-        if (!m_delivery.joinable()) {
-            m_delivery = std::thread([self] { self->Deliver(); });
-            m_deliveryId = m_delivery.get_id();
-        }
+        return ERROR_SUCCESS;
     }
 
     DWORD RegisteredSource() {
@@ -71,26 +85,37 @@ public:
     void Close() {
         // No notification reaches the queue once the session is closed.
         m_session->Close();
-        std::thread delivery;
+        HANDLE delivery = nullptr;
+        DWORD deliveryId = 0;
         {
             std::lock_guard lock(m_mutex);
             m_closing = true;
             m_queue.clear();
-            delivery = std::move(m_delivery);
+            delivery = m_delivery;
+            deliveryId = m_deliveryId;
+            m_delivery = nullptr;
         }
         m_changed.notify_all();
-        if (!delivery.joinable()) {
+        if (delivery == nullptr) {
             return;
         }
-        if (delivery.get_id() == std::this_thread::get_id()) {
-            // Closed from inside our own callback: the thread ends when that callback returns.
-            delivery.detach();
-        } else {
-            delivery.join();
+        // Closed from inside our own callback, the thread ends when that callback returns; waiting for it
+        // here would wait for ourselves.
+        if (deliveryId != GetCurrentThreadId()) {
+            WaitForSingleObject(delivery, INFINITE); // blocks
         }
+        CloseHandle(delivery);
     }
 
 private:
+    // Takes over the reference that Register made for the thread.
+    static DWORD DeliverRoutine(LPVOID parameter) {
+        auto* self = static_cast<std::shared_ptr<ClientHandle>*>(parameter);
+        (*self)->Deliver();
+        delete self;
+        return 0;
+    }
+
     void Deliver() {
         std::unique_lock lock(m_mutex);
         for (;;) {
@@ -126,8 +151,8 @@ private:
     DWORD m_source = WLAN_NOTIFICATION_SOURCE_NONE;  // guarded by m_mutex
     bool m_closing = false;                          // guarded by m_mutex
     bool m_inCallback = false;                       // guarded by m_mutex
-    std::thread m_delivery;                          // guarded by m_mutex
-    std::thread::id m_deliveryId;                    // guarded by m_mutex
+    HANDLE m_delivery = nullptr;                     // guarded by m_mutex; closed by Close
+    DWORD m_deliveryId = 0;                          // guarded by m_mutex
 };
 
 std::mutex g_handlesMutex;
@@ -237,8 +262,7 @@ DWORD WlanRegisterNotification(HANDLE clientHandle, DWORD notificationSource, BO
     if (previousNotificationSource != nullptr) {
         *previousNotificationSource = client->RegisteredSource();
     }
-    client->Register(client, notificationSource, callback, context);
-    return ERROR_SUCCESS;
+    return client->Register(client, notificationSource, callback, context);
 }
 
 DWORD WlanHostedNetworkInitSettings(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason,

@@ -1,5 +1,6 @@
 // The default wireless-service backend on POSIX: the simulated service over its Unix-domain socket,
 // started on first use when none is running.
+#include "platform/os/thread.h"
 #include "platform/win/errors.h"
 #include "platform/wlansvc/backend.h"
 #include "platform/wlansvc/wlanapi.h"
@@ -12,7 +13,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 namespace pondwick::wlansvc {
 
@@ -99,7 +99,13 @@ public:
             return error;
         }
         Remember(status);
-        m_reader = std::thread([this] { ReadEvents(); });
+        // A platform thread, so that its failure to start is a result (and can be provoked by tests).
+        m_reader = CreateThread(nullptr, 0, ReadEventsRoutine, this, 0, nullptr);
+        if (m_reader == nullptr) {
+            error = GetLastError();
+            m_events.Close();
+            return error != ERROR_SUCCESS ? error : ERROR_NOT_ENOUGH_MEMORY;
+        }
         return ERROR_SUCCESS;
     }
 
@@ -184,19 +190,26 @@ public:
     DWORD ForceStop() override { return m_requests.Call("FORCE_STOP"); }
 
     void Close() override {
-        if (m_reader.joinable()) {
+        if (m_reader != nullptr) {
             {
                 std::lock_guard lock(m_eventsMutex);
                 m_stopping = true;
                 m_events.Interrupt();
             }
             m_stopChanged.notify_all();
-            m_reader.join();
+            WaitForSingleObject(m_reader, INFINITE); // blocks
+            CloseHandle(m_reader);
+            m_reader = nullptr;
         }
         m_events.Close();
     }
 
 private:
+    static DWORD ReadEventsRoutine(LPVOID parameter) {
+        static_cast<SocketSession*>(parameter)->ReadEvents();
+        return 0;
+    }
+
     // Runs on the session's reader thread until Close. The listener only queues.
     void ReadEvents() {
         for (;;) {
@@ -336,8 +349,9 @@ private:
     Requester m_requests;
     std::mutex m_eventsMutex;
     std::condition_variable m_stopChanged;
-    SimClient m_events;      // replaced by the reader thread under m_eventsMutex; read by it without the lock
-    std::thread m_reader;    // started by Connect, joined by Close; both on the owning thread
+    SimClient m_events; // replaced by the reader thread under m_eventsMutex; read by it without the lock
+    HANDLE m_reader =
+        nullptr;             // started by Connect, waited for and closed by Close; both on the owning thread
     bool m_stopping = false; // guarded by m_eventsMutex
     // What the service last told: used by the reader thread only (and by Connect before it starts).
     DWORD m_state = wlan_hosted_network_unavailable;
