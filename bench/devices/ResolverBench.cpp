@@ -2,12 +2,12 @@
 // system's on the same kernel table; each pair measured side by side in one run and reported as a ratio.
 #include "clients/ArpTable.h"
 #include "clients/RunConsoleCommand.h"
+#include "common/SideBySide.h"
 #include "platform/process/process.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -81,33 +81,6 @@ void BM_SystemArp(benchmark::State& state) {
 }
 BENCHMARK(BM_SystemArp)->UseRealTime()->MinTime(0.3)->Repetitions(7);
 
-// Prints as usual and keeps each benchmark's median wall-clock time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                m_median[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-    double Median(const std::string& function) const {
-        const auto it = m_median.find(function);
-        return it == m_median.end() ? 0.0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> m_median;
-};
-
-void PrintRatio(const char* what, double numerator, double denominator) {
-    if (numerator > 0.0 && denominator > 0.0) {
-        std::printf("%s, medians: %.2fx wall clock\n", what, numerator / denominator);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -117,20 +90,16 @@ int main(int argc, char** argv) {
     const char* path = std::getenv("PATH");
     setenv("PATH",
            (std::string(PONDWICK_TOOLS_DIR) + ":" + (path != nullptr ? path : "/usr/bin:/bin")).c_str(), 1);
-    // The repetitions take turns, so that a busy moment of the machine falls on every benchmark alike.
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) {
+    if (!pondwick::bench::InitializeInterleaved(argc, argv)) {
         return 1;
     }
-    RatioReporter reporter;
+    pondwick::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double bare = reporter.Median("BM_BareSpawnOfOurArp");
-    PrintRatio("resolver cycle / bare spawn of arp -a", reporter.Median("BM_ResolverCycle"), bare);
-    PrintRatio("our arp -a / system arp -a", bare, reporter.Median("BM_SystemArp"));
+    using pondwick::bench::PrintRatio;
+    const double bare = reporter.Median("BM_BareSpawnOfOurArp").real;
+    PrintRatio("resolver cycle / bare spawn of arp -a, wall clock", reporter.Median("BM_ResolverCycle").real,
+               bare);
+    PrintRatio("our arp -a / system arp -a, wall clock", bare, reporter.Median("BM_SystemArp").real);
     benchmark::Shutdown();
     return 0;
 }
