@@ -23,15 +23,15 @@ namespace {
 const std::string kOurArp = std::string(PONDWICK_TOOLS_DIR) + "/arp";
 constexpr char kSystemArp[] = "/usr/sbin/arp";
 
-// Spawns `program -a` with its output thrown away and waits for it: the least a run of the tool can cost.
-bool SpawnAndWait(const std::string& program) {
+// Spawns `program flag` with its output thrown away and waits for it: the least a run of the tool can cost.
+bool SpawnAndWait(const std::string& program, const char* flagText = "-a") {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::string path = program;
-    char flag[] = "-a";
-    char* argv[] = {path.data(), flag, nullptr};
+    std::string flag = flagText;
+    char* argv[] = {path.data(), flag.data(), nullptr};
     pid_t pid = 0;
     const int result = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -73,7 +73,8 @@ void BM_SystemArp(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        if (!SpawnAndWait(kSystemArp)) {
+        // Numeric, as ours is: by default the system's tool looks up a name for every entry.
+        if (!SpawnAndWait(kSystemArp, "-an")) {
             state.SkipWithError("spawn failed");
             break;
         }
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
     const double bare = reporter.Median("BM_BareSpawnOfOurArp").real;
     PrintRatio("resolver cycle / bare spawn of arp -a, wall clock", reporter.Median("BM_ResolverCycle").real,
                bare);
-    PrintRatio("our arp -a / system arp -a, wall clock", bare, reporter.Median("BM_SystemArp").real);
+    PrintRatio("our arp -a / system arp -an, wall clock", bare, reporter.Median("BM_SystemArp").real);
     benchmark::Shutdown();
     return 0;
 }
