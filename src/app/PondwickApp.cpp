@@ -1,0 +1,33 @@
+#include "app/PondwickApp.h"
+
+#include "app/PondwickDlg.h"
+#include "res/Resources.h"
+
+CPondwickApp::CPondwickApp() {
+    m_dwRestartManagerSupportFlags = AFX_RESTART_MANAGER_SUPPORT_RESTART;
+}
+
+BOOL CPondwickApp::InitInstance() {
+    // The list view, up-down and link controls need the common control classes.
+    INITCOMMONCONTROLSEX initControls{};
+    initControls.dwSize = sizeof(initControls);
+    initControls.dwICC = ICC_WIN95_CLASSES;
+    InitCommonControlsEx(&initControls);
+
+    CWinApp::InitInstance();
+
+    AfxEnableControlContainer();
+
+    SetRegistryKey(pondwick::res::kRegistryKey);
+
+    {
+        CPondwickDlg dlg;
+        m_pMainWnd = &dlg;
+        dlg.DoModal();
+        // The window is gone; nothing may reach the dialog object through the application any more.
+        m_pMainWnd = nullptr;
+    }
+
+    // The dialog has ended and the modal loop with it; end the process without a message loop of our own.
+    return FALSE;
+}

@@ -1,0 +1,40 @@
+// Message boxes and the hook through which tests answer modal windows. Only portable code lives here.
+#pragma once
+
+#include "platform/ui/types.h"
+
+#include <functional>
+#include <optional>
+
+class CDialog;
+
+namespace pondwick::ui {
+
+// A modal window about to block: a message box before it shows, or a dialog once its modal loop runs.
+struct ModalRequest {
+    enum class Kind { MessageBox, Dialog };
+    Kind kind;
+    HWND owner;
+    CString text;
+    CString caption; // the caption as passed; empty when none was
+    bool hasCaption;
+    UINT type;       // MB_ flags
+    UINT templateId; // dialogs only
+    CDialog* dialog; // dialogs only
+};
+
+// Called on the window thread for every modal window until replaced; an empty function removes it. A value
+// answers the window: a message box then never shows and returns it, a dialog ends with it. nullopt lets the
+// window run as usual. The hook may itself open modal windows; it is then called again for them. Returns the
+// hook it replaces.
+using ModalHook = std::function<std::optional<INT_PTR>(const ModalRequest&)>;
+ModalHook SetModalHook(ModalHook hook);
+
+} // namespace pondwick::ui
+
+// Blocking: a modal box with an OK button, owned by `owner`. A null caption gives the default one, "Error".
+// Returns the button pressed (IDOK).
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+// The framework's own box: owned by the main window, captioned with the application's name; without an icon
+// in `type`, the exclamation icon.
+int AfxMessageBox(LPCWSTR text, UINT type = MB_OK);

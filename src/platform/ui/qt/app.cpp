@@ -1,0 +1,106 @@
+// The application object and the program's start on the toolkit. Qt code lives here.
+#include "platform/ui/app.h"
+
+#include "platform/os/debug.h"
+#include "platform/ui/qt/dialog_peer.h"
+
+#include <cstdlib>
+#include <optional>
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTimer>
+
+namespace {
+
+CWinApp* g_app = nullptr; // set by the one application object's constructor
+
+struct Screenshot {
+    QString path;
+    int delayMs = 1500;
+};
+std::optional<Screenshot> g_screenshot; // read at start-up, window thread only
+
+} // namespace
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
+    return init != nullptr && init->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
+}
+
+void AfxEnableControlContainer() {}
+
+CWinApp::CWinApp(LPCWSTR appName) {
+    if (appName != nullptr) {
+        m_strAppName = appName;
+    }
+    g_app = this;
+}
+
+CWinApp::~CWinApp() {
+    if (g_app == this) {
+        g_app = nullptr;
+    }
+}
+
+// A desktop without a restart manager has nothing to register with; the flags stay for whoever adds one.
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
+
+int CWinApp::ExitInstance() {
+    return 0;
+}
+
+void CWinApp::SetRegistryKey(LPCWSTR company) {
+    m_strRegistryKey = company != nullptr ? company : u"";
+}
+
+CWinApp* AfxGetApp() {
+    return g_app;
+}
+
+namespace pondwick::ui {
+
+int AfxWinMain(int argc, char** argv, const ResourceModule& resources) {
+    QApplication application(argc, argv);
+    SetResourceModule(&resources);
+    if (const char* path = std::getenv("PONDWICK_SCREENSHOT"); path != nullptr && *path != '\0') {
+        Screenshot screenshot;
+        screenshot.path = QString::fromLocal8Bit(path);
+        if (const char* delay = std::getenv("PONDWICK_SCREENSHOT_DELAY_MS"); delay != nullptr) {
+            screenshot.delayMs = std::max(0, std::atoi(delay));
+        }
+        g_screenshot = screenshot;
+    }
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr) {
+        return 1;
+    }
+    int exitCode = 0;
+    if (!app->InitInstance()) {
+        exitCode = app->ExitInstance();
+    }
+    SetResourceModule(nullptr);
+    return exitCode;
+}
+
+namespace detail {
+
+void NotifyDialogShown(DialogPeer& dialog) {
+    CWinApp* app = AfxGetApp();
+    if (!g_screenshot || app == nullptr || app->m_pMainWnd != &dialog.Owner()) {
+        return;
+    }
+    const Screenshot screenshot = *g_screenshot;
+    g_screenshot.reset();
+    const HWND window = dialog.Hwnd();
+    QTimer::singleShot(screenshot.delayMs, dialog.Widget(), [&dialog, screenshot, window] {
+        const bool saved = dialog.Widget()->grab().save(screenshot.path, "PNG");
+        OutputDebugStringA(saved ? "screenshot saved\n" : "screenshot could not be saved\n");
+        // Closes as the user would, through the window's close.
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    });
+}
+
+} // namespace detail
+} // namespace pondwick::ui

@@ -1,0 +1,251 @@
+// Driving dialogs in tests through the toolkit. Qt code lives here.
+#include "platform/ui/testing.h"
+
+#include "platform/ui/message_box.h"
+#include "platform/ui/qt/dialog_peer.h"
+#include "platform/ui/qt/icon.h"
+#include "platform/ui/qt/widgets.h"
+
+#include <cstdlib>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace pondwick::ui::test {
+
+namespace {
+
+detail::DialogPeer* PeerOf(const CDialog& dialog) {
+    HWND window = dialog.GetSafeHwnd();
+    return window != nullptr ? dynamic_cast<detail::DialogPeer*>(detail::WidgetPeer::FromHwnd(window))
+                             : nullptr;
+}
+
+detail::WidgetPeer* PeerOf(const CWnd& window) {
+    return window.GetSafeHwnd() != nullptr ? detail::WidgetPeer::FromHwnd(window.GetSafeHwnd()) : nullptr;
+}
+
+int g_argc = 1;
+char g_name[] = "pondwick-tests";
+char* g_argv[] = {g_name, nullptr};
+
+} // namespace
+
+void StartToolkit(const ResourceModule& resources) {
+    if (QApplication::instance() == nullptr) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        // Lives for the rest of the test process, as the toolkit expects one application per process.
+        static QApplication* application = new QApplication(g_argc, g_argv);
+        (void)application;
+    }
+    SetResourceModule(&resources);
+}
+
+namespace {
+
+INT_PTR Run(CDialog& dialog, const std::function<void()>& body, std::optional<INT_PTR> endWith) {
+    bool ran = false;
+    ModalHook previous;
+    previous = SetModalHook([&](const ModalRequest& request) -> std::optional<INT_PTR> {
+        if (request.kind != ModalRequest::Kind::Dialog || request.dialog != &dialog || ran) {
+            return previous ? previous(request) : std::nullopt;
+        }
+        ran = true;
+        body();
+        return endWith; // ignored when the body has ended the dialog already
+    });
+    const INT_PTR result = dialog.DoModal();
+    SetModalHook(previous);
+    return result;
+}
+
+} // namespace
+
+INT_PTR RunModal(CDialog& dialog, const std::function<void()>& body) {
+    return Run(dialog, body, IDCANCEL);
+}
+
+INT_PTR RunModalUntilEnded(CDialog& dialog, const std::function<void()>& body) {
+    return Run(dialog, body, std::nullopt);
+}
+
+bool HasEnded(const CDialog& dialog) {
+    detail::DialogPeer* peer = PeerOf(dialog);
+    return peer == nullptr || peer->Ended();
+}
+
+void PressKey(CDialog& dialog, Key key) {
+    detail::DialogPeer* peer = PeerOf(dialog);
+    if (peer == nullptr) {
+        return;
+    }
+    QWidget* target = peer->Widget()->focusWidget();
+    if (target == nullptr) {
+        target = peer->Widget();
+    }
+    Qt::Key code = Qt::Key_Return;
+    switch (key) {
+    case Key::Enter:
+        code = Qt::Key_Return;
+        break;
+    case Key::Escape:
+        code = Qt::Key_Escape;
+        break;
+    case Key::Tab:
+        code = Qt::Key_Tab;
+        break;
+    case Key::Up:
+        code = Qt::Key_Up;
+        break;
+    case Key::Down:
+        code = Qt::Key_Down;
+        break;
+    }
+    if (key == Key::Tab) {
+        // The toolkit moves the focus on Tab itself; without an active window it needs to be asked.
+        if (QWidget* next = target->nextInFocusChain(); next != nullptr) {
+            QWidget* candidate = next;
+            while (candidate != target &&
+                   ((candidate->focusPolicy() & Qt::TabFocus) == 0 || !candidate->isEnabled() ||
+                    !candidate->isVisibleTo(peer->Widget()) || candidate->window() != peer->Widget())) {
+                candidate = candidate->nextInFocusChain();
+            }
+            candidate->setFocus(Qt::TabFocusReason);
+        }
+        return;
+    }
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+void ClickLink(CWnd& link) {
+    detail::WidgetPeer* peer = PeerOf(link);
+    if (peer != nullptr && peer->Kind() == ControlKind::Link) {
+        emit static_cast<detail::LinkLabel*>(peer->Widget())->linkActivated(QStringLiteral("link"));
+    }
+}
+
+void ClickButton(CWnd& button) {
+    detail::WidgetPeer* peer = PeerOf(button);
+    if (peer != nullptr && peer->Kind() == ControlKind::Button) {
+        static_cast<QPushButton*>(peer->Widget())->click();
+    }
+}
+
+void ClickArrow(CWnd& upDown, Arrow arrow) {
+    detail::WidgetPeer* peer = PeerOf(upDown);
+    if (peer != nullptr && peer->Kind() == ControlKind::UpDown) {
+        auto* widget = static_cast<detail::UpDownWidget*>(peer->Widget());
+        (arrow == Arrow::Up ? widget->UpButton() : widget->DownButton())->click();
+    }
+}
+
+void TypeText(CWnd& edit, const CString& text) {
+    detail::WidgetPeer* peer = PeerOf(edit);
+    if (peer != nullptr && peer->Kind() == ControlKind::Edit) {
+        auto* line = static_cast<QLineEdit*>(peer->Widget());
+        line->selectAll();
+        line->insert(detail::ToQString(text));
+    }
+}
+
+std::vector<ControlInfo> Controls(const CDialog& dialog) {
+    std::vector<ControlInfo> controls;
+    detail::DialogPeer* peer = PeerOf(dialog);
+    if (peer == nullptr) {
+        return controls;
+    }
+    for (const auto& control : peer->Controls()) {
+        const QWidget* widget = control->Widget();
+        const QRect bounds = widget->geometry();
+        controls.push_back({control->Id(), control->Kind(), control->Text(),
+                            detail::FromQString(widget->accessibleName()),
+                            RECT{bounds.left(), bounds.top(), bounds.left() + bounds.width(),
+                                 bounds.top() + bounds.height()},
+                            control->Style(), !widget->isHidden(), widget->isEnabled()});
+    }
+    return controls;
+}
+
+std::vector<int> TabOrder(const CDialog& dialog) {
+    std::vector<int> order;
+    detail::DialogPeer* peer = PeerOf(dialog);
+    if (peer == nullptr) {
+        return order;
+    }
+    std::vector<QWidget*> stops;
+    for (const auto& control : peer->Controls()) {
+        stops.push_back(control->Widget());
+    }
+    // Follow the toolkit's focus chain from the window itself, keeping the controls Tab stops at.
+    QWidget* window = peer->Widget();
+    for (QWidget* w = window->nextInFocusChain(); w != nullptr && w != window; w = w->nextInFocusChain()) {
+        detail::WidgetPeer* control = detail::WidgetPeer::FromWidget(w);
+        if (control != nullptr && (w->focusPolicy() & Qt::TabFocus) != 0 && !w->isHidden()) {
+            order.push_back(control->Id());
+        }
+    }
+    return order;
+}
+
+int FocusedControlId(const CDialog& dialog) {
+    detail::DialogPeer* peer = PeerOf(dialog);
+    QWidget* focused = peer != nullptr ? peer->Widget()->focusWidget() : nullptr;
+    detail::WidgetPeer* control = focused != nullptr ? detail::WidgetPeer::FromWidget(focused) : nullptr;
+    return control != nullptr && control != peer ? control->Id() : 0;
+}
+
+CString WindowTitle(const CDialog& dialog) {
+    detail::DialogPeer* peer = PeerOf(dialog);
+    return peer != nullptr ? detail::FromQString(peer->Widget()->windowTitle()) : CString();
+}
+
+CString AccessibleName(const CDialog& dialog) {
+    detail::DialogPeer* peer = PeerOf(dialog);
+    return peer != nullptr ? detail::FromQString(peer->Widget()->accessibleName()) : CString();
+}
+
+Metrics DialogMetrics(const CDialog& dialog) {
+    detail::DialogPeer* peer = PeerOf(dialog);
+    if (peer == nullptr) {
+        return {};
+    }
+    return {peer->Widget()->width(), peer->Widget()->height(), peer->Units().x, peer->Units().y};
+}
+
+std::vector<CString> WindowMenuItems(const CDialog& dialog) {
+    std::vector<CString> items;
+    detail::DialogPeer* peer = PeerOf(dialog);
+    if (peer != nullptr) {
+        for (const CMenu::Item& item : peer->WindowMenu()) {
+            items.push_back((item.flags & MF_SEPARATOR) != 0 ? CString(u"-") : item.text);
+        }
+    }
+    return items;
+}
+
+bool ChooseWindowMenuItem(CDialog& dialog, const CString& text) {
+    detail::DialogPeer* peer = PeerOf(dialog);
+    if (peer == nullptr) {
+        return false;
+    }
+    for (const CMenu::Item& item : peer->WindowMenu()) {
+        if ((item.flags & MF_SEPARATOR) == 0 && item.text == text) {
+            peer->Deliver(WM_SYSCOMMAND, item.id, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<int> IconSizes(HICON icon) {
+    return icon != nullptr ? icon->sizes : std::vector<int>{};
+}
+
+} // namespace pondwick::ui::test

@@ -1,0 +1,149 @@
+// Widgets for link text, up-down arrows and the dialog window. Qt code lives here.
+#include "platform/ui/qt/widgets.h"
+
+#include "platform/ui/qt/dialog_peer.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+
+namespace pondwick::ui::detail {
+
+namespace {
+
+class PostedMessageEvent final : public QEvent {
+public:
+    PostedMessageEvent(UINT message, WPARAM wParam, LPARAM lParam)
+        : QEvent(DialogWidget::PostedMessageType()), m_message(message), m_wParam(wParam), m_lParam(lParam) {}
+    UINT m_message;
+    WPARAM m_wParam;
+    LPARAM m_lParam;
+};
+
+} // namespace
+
+LinkLabel::LinkLabel(QWidget* parent, std::function<void()> onClick)
+    : QLabel(parent), m_onClick(std::move(onClick)) {
+    setTextFormat(Qt::RichText);
+    setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    setOpenExternalLinks(false);
+    connect(this, &QLabel::linkActivated, this, [this](const QString&) { m_onClick(); });
+}
+
+void LinkLabel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        m_onClick();
+        event->accept();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+// A focused link shows a focus frame, as the user needs to see where Enter goes.
+void LinkLabel::focusInEvent(QFocusEvent* event) {
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    QLabel::focusInEvent(event);
+}
+
+void LinkLabel::focusOutEvent(QFocusEvent* event) {
+    setFrameStyle(QFrame::NoFrame);
+    QLabel::focusOutEvent(event);
+}
+
+UpDownWidget::UpDownWidget(QWidget* parent, std::function<void(int)> onStep)
+    : QWidget(parent), m_up(new QToolButton(this)), m_down(new QToolButton(this)) {
+    for (QToolButton* button : {m_up, m_down}) {
+        button->setArrowType(button == m_up ? Qt::UpArrow : Qt::DownArrow);
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setIconSize(QSize(6, 6));
+    }
+    connect(m_up, &QToolButton::clicked, this, [onStep] { onStep(+1); });
+    connect(m_down, &QToolButton::clicked, this, [onStep] { onStep(-1); });
+}
+
+void UpDownWidget::resizeEvent(QResizeEvent* event) {
+    const int half = height() / 2;
+    m_up->setGeometry(0, 0, width(), half);
+    m_down->setGeometry(0, half, width(), height() - half);
+    QWidget::resizeEvent(event);
+}
+
+DialogWidget::DialogWidget(DialogPeer& peer, QWidget* owner, Qt::WindowFlags flags)
+    : QDialog(owner, flags), m_peer(peer) {}
+
+QEvent::Type DialogWidget::PostedMessageType() {
+    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+bool DialogWidget::event(QEvent* event) {
+    if (event->type() == PostedMessageType()) {
+        const auto* posted = static_cast<PostedMessageEvent*>(event);
+        m_peer.Deliver(posted->m_message, posted->m_wParam, posted->m_lParam);
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+void DialogWidget::keyPressEvent(QKeyEvent* event) {
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Escape && plain) {
+        m_peer.Deliver(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
+        // Enter presses the focused push button, else the default one, else sends IDOK.
+        if (auto* focused = qobject_cast<QPushButton*>(focusWidget());
+            focused != nullptr && focused->isEnabled()) {
+            focused->click();
+            return;
+        }
+        for (QPushButton* button : findChildren<QPushButton*>()) {
+            if (button->isDefault() && button->isVisible() && button->isEnabled()) {
+                button->click();
+                return;
+            }
+        }
+        m_peer.Deliver(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return;
+    }
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::AltModifier) {
+        m_peer.ShowWindowMenu(mapToGlobal(QPoint(0, 0)));
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// The close box, the window menu's Close and Alt+F4 all arrive here; the dialog decides through WM_CLOSE.
+void DialogWidget::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (!m_peer.Ended()) {
+        m_peer.Deliver(WM_CLOSE, 0, 0);
+    }
+}
+
+void DialogWidget::contextMenuEvent(QContextMenuEvent* event) {
+    m_peer.ShowWindowMenu(event->globalPos());
+    event->accept();
+}
+
+void DialogWidget::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    m_peer.painter = &painter;
+    m_peer.Deliver(WM_PAINT, 0, 0);
+    m_peer.painter = nullptr;
+}
+
+bool DialogPeer::Post(UINT message, WPARAM wParam, LPARAM lParam) {
+    // postEvent is safe from any thread; the event dies with the window if it is never delivered.
+    QCoreApplication::postEvent(m_postTarget, new PostedMessageEvent(message, wParam, lParam));
+    return true;
+}
+
+} // namespace pondwick::ui::detail

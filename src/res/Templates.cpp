@@ -1,0 +1,66 @@
+// The dialog templates, in dialog units, in template order (which is also the tab order).
+#include "res/Templates.h"
+
+#include "res/resource.h"
+
+namespace pondwick::res {
+
+namespace {
+
+using ui::ControlKind;
+using ui::ControlTemplate;
+
+constexpr DWORD kLabel = SS_RIGHT | WS_GROUP;
+constexpr DWORD kEdit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+
+const ControlTemplate kAboutControls[] = {
+    {IDC_STATIC, ControlKind::Static, nullptr, 14, 14, 21, 20, SS_ICON, IDR_MAINFRAME},
+    {IDC_STATIC, ControlKind::Static, u"Pondwick, Version 1.0", 42, 14, 114, 8, SS_NOPREFIX},
+    {IDC_STATIC, ControlKind::Static, u"(C) 2026 Marrowby", 42, 26, 114, 8, SS_NOPREFIX},
+    {IDOK, ControlKind::Button, u"OK", 113, 41, 50, 14, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP},
+};
+
+const ControlTemplate kMainControls[] = {
+    {IDC_STATIC, ControlKind::Static, u"Network Name:", 7, 10, 60, 8, kLabel},
+    {IDC_EDIT_SSID, ControlKind::Edit, nullptr, 72, 7, 162, 14, kEdit},
+    {IDC_STATIC, ControlKind::Static, u"Password:", 7, 26, 60, 8, kLabel},
+    {IDC_EDIT_KEY, ControlKind::Edit, nullptr, 72, 24, 162, 14, kEdit | ES_PASSWORD},
+    {IDC_LINK_SHOW_PASSWORD, ControlKind::Link, u"<a>Show Password</a>", 72, 42, 60, 11, WS_TABSTOP},
+    {IDC_LINK_CLEAR_FIELDS, ControlKind::Link, u"<a>Clear Fields</a>", 189, 42, 45, 11, WS_TABSTOP},
+    {IDC_STATIC, ControlKind::Static, u"Internet Source:", 7, 58, 60, 8, kLabel},
+    {IDC_COMBO_SOURCE, ControlKind::ComboBox, nullptr, 72, 56, 138, 30,
+     CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
+    {IDC_BTN_REFRESH, ControlKind::Button, nullptr, 213, 55, 21, 15, BS_ICON | WS_TABSTOP, 0,
+     u"Refresh Internet sources"},
+    {IDC_STATIC, ControlKind::Static, u"Max Clients:", 7, 75, 60, 8, kLabel},
+    {IDC_EDIT_MAX_CLIENTS, ControlKind::Edit, nullptr, 72, 73, 32, 14, kEdit},
+    {IDC_SPIN_MAX_CLIENTS, ControlKind::UpDown, nullptr, 104, 73, 11, 14,
+     WS_GROUP | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS, 0, u"Max Clients:"},
+    {IDC_STATIC, ControlKind::Static, u"Router Status:", 130, 75, 78, 8, kLabel},
+    {IDC_STATIC_ON_OFF, ControlKind::Static, u"OFF", 213, 75, 21, 8, SS_CENTER | WS_GROUP, 0,
+     u"Router Status:"},
+    {IDC_BTN_START, ControlKind::Button, u"Start Pondwick", 7, 93, 110, 14, WS_TABSTOP},
+    {IDC_BTN_STOP, ControlKind::Button, u"Stop Pondwick", 124, 92, 110, 14, WS_TABSTOP},
+    {IDC_STATIC, ControlKind::Static, u"Clients:", 7, 115, 25, 8, SS_LEFT | WS_GROUP},
+    {IDC_LIST_CLIENTS, ControlKind::ListView, nullptr, 7, 128, 227, 97,
+     WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_ALIGNLEFT, 0, u"Clients:"},
+    {IDC_STATIC_STATUS, ControlKind::Static, u"", 82, 115, 152, 8, SS_RIGHT | WS_GROUP},
+};
+
+const ui::DialogTemplate kDialogs[] = {
+    {IDD_ABOUTBOX, u"About Pondwick", 0, 0, 170, 62,
+     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS, 0, u"MS Shell Dlg", 8,
+     kAboutControls},
+    {IDD_PONDWICK_DIALOG, u"Brisleaf", 0, 0, 241, 232,
+     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | DS_SETFONT |
+         DS_FIXEDSYS,
+     WS_EX_APPWINDOW, u"MS Shell Dlg", 8, kMainControls},
+};
+
+} // namespace
+
+std::span<const ui::DialogTemplate> DialogTemplates() {
+    return kDialogs;
+}
+
+} // namespace pondwick::res

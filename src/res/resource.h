@@ -1,0 +1,25 @@
+// Identifiers of the program's resources: templates, controls, icons and strings.
+#pragma once
+
+inline constexpr unsigned IDD_ABOUTBOX = 100;
+inline constexpr unsigned IDS_ABOUTBOX = 101;
+inline constexpr unsigned IDD_PONDWICK_DIALOG = 102;
+inline constexpr unsigned IDR_MAINFRAME = 128;
+inline constexpr unsigned IDI_REFRESH = 137;
+
+inline constexpr int IDC_EDIT_SSID = 1000;
+inline constexpr int IDC_EDIT_KEY = 1001;
+inline constexpr int IDC_LINK_SHOW_PASSWORD = 1002;
+inline constexpr int IDC_LINK_CLEAR_FIELDS = 1003;
+inline constexpr int IDC_COMBO_SOURCE = 1004;
+inline constexpr int IDC_BTN_REFRESH = 1005;
+inline constexpr int IDC_EDIT_MAX_CLIENTS = 1006;
+inline constexpr int IDC_SPIN_MAX_CLIENTS = 1007;
+inline constexpr int IDC_BTN_START = 1008;
+inline constexpr int IDC_BTN_STOP = 1009;
+inline constexpr int IDC_LIST_CLIENTS = 1010;
+inline constexpr int IDC_STATIC_ON_OFF = 1011;
+inline constexpr int IDC_STATIC_STATUS = 1012;
+
+// The About item of the window menu.
+inline constexpr unsigned IDM_ABOUTBOX = 0x0010;

@@ -1,0 +1,58 @@
+// Runs the real main window offscreen and records the modal boxes it opens.
+#pragma once
+
+#include "app/PondwickDlg.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/testing.h"
+#include "res/Resources.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// Opens the window's protected state to the tests.
+class TestPondwickDlg : public CPondwickDlg {
+public:
+    using CPondwickDlg::m_bHostedNetworkStarted;
+    using CPondwickDlg::m_bIcsPolicyAllowed;
+    using CPondwickDlg::m_bIcsUsable;
+    using CPondwickDlg::m_bIsAdmin;
+    using CPondwickDlg::m_BtnRefresh;
+    using CPondwickDlg::m_BtnStart;
+    using CPondwickDlg::m_ComboSource;
+    using CPondwickDlg::m_EditKey;
+    using CPondwickDlg::m_EditMaxClients;
+    using CPondwickDlg::m_EditSsid;
+    using CPondwickDlg::m_hIcon;
+    using CPondwickDlg::m_LinkShowPassword;
+    using CPondwickDlg::m_nMaxClients;
+    using CPondwickDlg::m_SpinMaxClients;
+    using CPondwickDlg::m_StaticOnOff;
+    using CPondwickDlg::m_StaticStatus;
+    using CPondwickDlg::OnQueryDragIcon;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pondwick::ui::test::StartToolkit(pondwick::res::Module());
+        pondwick::ui::SetModalHook(
+            [this](const pondwick::ui::ModalRequest& request) -> std::optional<INT_PTR> {
+                if (request.kind == pondwick::ui::ModalRequest::Kind::MessageBox) {
+                    boxes.push_back(request);
+                    return IDOK;
+                }
+                dialogs.push_back(request.templateId);
+                // Dialogs other than the one under test are answered at once, as a user pressing OK.
+                return request.dialog != &dlg ? std::optional<INT_PTR>(IDOK) : std::nullopt;
+            });
+    }
+    void TearDown() override { pondwick::ui::SetModalHook({}); }
+
+    // Runs `body` inside the window's modal loop; the window closes afterwards.
+    void WithWindow(const std::function<void()>& body) { pondwick::ui::test::RunModal(dlg, body); }
+
+    TestPondwickDlg dlg;
+    std::vector<pondwick::ui::ModalRequest> boxes;
+    std::vector<UINT> dialogs;
+};

@@ -1,0 +1,354 @@
+#include "app/MainWindowFixture.h"
+#include "platform/ui/data_exchange.h"
+#include "platform/ui/dialog_template.h"
+#include "res/resource.h"
+
+#include <string>
+
+namespace {
+
+using pondwick::ui::ControlKind;
+using pondwick::ui::test::ControlInfo;
+
+const ControlInfo* Find(const std::vector<ControlInfo>& controls, int id, const CString& text = {}) {
+    for (const ControlInfo& control : controls) {
+        if (control.id == id && (id != IDC_STATIC || control.text == text)) {
+            return &control;
+        }
+    }
+    return nullptr;
+}
+
+int Scale(int du, int base, int divisor) {
+    return (du * base + divisor / 2) / divisor;
+}
+
+TEST_F(MainWindowTest, ControlsFollowTheTemplate) {
+    static const struct {
+        int id;
+        ControlKind kind;
+        const char16_t* text; // as shown after start-up
+        int x, y, cx, cy;     // dialog units
+        DWORD style;          // styles that must be present
+        const char16_t* accessibleName;
+    } kCases[] = {
+        {IDC_STATIC, ControlKind::Static, u"Network Name:", 7, 10, 60, 8, SS_RIGHT | WS_GROUP,
+         u"Network Name:"},
+        {IDC_EDIT_SSID, ControlKind::Edit, u"", 72, 7, 162, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
+         u"Network Name:"},
+        {IDC_STATIC, ControlKind::Static, u"Password:", 7, 26, 60, 8, SS_RIGHT | WS_GROUP, u"Password:"},
+        {IDC_EDIT_KEY, ControlKind::Edit, u"", 72, 24, 162, 14,
+         WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, u"Password:"},
+        {IDC_LINK_SHOW_PASSWORD, ControlKind::Link, u"<a>Show Password</a>", 72, 42, 60, 11, WS_TABSTOP,
+         u"Show Password"},
+        {IDC_LINK_CLEAR_FIELDS, ControlKind::Link, u"<a>Clear Fields</a>", 189, 42, 45, 11, WS_TABSTOP,
+         u"Clear Fields"},
+        {IDC_STATIC, ControlKind::Static, u"Internet Source:", 7, 58, 60, 8, SS_RIGHT | WS_GROUP,
+         u"Internet Source:"},
+        {IDC_BTN_REFRESH, ControlKind::Button, u"", 213, 55, 21, 15, BS_ICON | WS_TABSTOP,
+         u"Refresh Internet sources"},
+        {IDC_STATIC, ControlKind::Static, u"Max Clients:", 7, 75, 60, 8, SS_RIGHT | WS_GROUP,
+         u"Max Clients:"},
+        {IDC_STATIC, ControlKind::Static, u"Router Status:", 130, 75, 78, 8, SS_RIGHT | WS_GROUP,
+         u"Router Status:"},
+        {IDC_STATIC_ON_OFF, ControlKind::Static, u"OFF", 213, 75, 21, 8, SS_CENTER | WS_GROUP,
+         u"Router Status:"},
+        {IDC_BTN_START, ControlKind::Button, u"Start Pondwick", 7, 93, 110, 14, WS_TABSTOP,
+         u"Start Pondwick"},
+        {IDC_BTN_STOP, ControlKind::Button, u"Stop Pondwick", 124, 92, 110, 14, WS_TABSTOP, u"Stop Pondwick"},
+        {IDC_STATIC, ControlKind::Static, u"Clients:", 7, 115, 25, 8, WS_GROUP, u"Clients:"},
+        {IDC_LIST_CLIENTS, ControlKind::ListView, u"", 7, 128, 227, 97,
+         WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_ALIGNLEFT, u"Clients:"},
+        {IDC_STATIC_STATUS, ControlKind::Static, u"The hosted network is idle", 82, 115, 152, 8,
+         SS_RIGHT | WS_GROUP, u""},
+    };
+    WithWindow([&] {
+        EXPECT_EQ(pondwick::ui::test::WindowTitle(dlg), u"Brisleaf");
+        EXPECT_EQ(pondwick::ui::test::AccessibleName(dlg), u"Brisleaf");
+        const auto metrics = pondwick::ui::test::DialogMetrics(dlg);
+        EXPECT_EQ(metrics.clientWidth, Scale(241, metrics.baseUnitX, 4));
+        EXPECT_EQ(metrics.clientHeight, Scale(232, metrics.baseUnitY, 8));
+
+        const auto controls = pondwick::ui::test::Controls(dlg);
+        ASSERT_EQ(controls.size(), 19u);
+        for (const auto& c : kCases) {
+            const ControlInfo* control = Find(controls, c.id, c.text);
+            ASSERT_NE(control, nullptr) << c.id;
+            EXPECT_EQ(control->kind, c.kind) << c.id;
+            EXPECT_EQ(control->text, c.text) << c.id;
+            EXPECT_EQ(control->style & c.style, c.style) << c.id;
+            EXPECT_EQ(control->accessibleName, c.accessibleName) << c.id;
+            EXPECT_EQ(control->bounds.left, Scale(c.x, metrics.baseUnitX, 4)) << c.id;
+            EXPECT_EQ(control->bounds.top, Scale(c.y, metrics.baseUnitY, 8)) << c.id;
+            EXPECT_EQ(control->bounds.right, Scale(c.x + c.cx, metrics.baseUnitX, 4)) << c.id;
+            EXPECT_EQ(control->bounds.bottom, Scale(c.y + c.cy, metrics.baseUnitY, 8)) << c.id;
+            EXPECT_EQ(control->visible, c.id != IDC_STATIC_STATUS) << c.id;
+        }
+
+        // The up-down sits on its buddy's right edge, inside the buddy's template width.
+        const ControlInfo* buddy = Find(controls, IDC_EDIT_MAX_CLIENTS);
+        const ControlInfo* upDown = Find(controls, IDC_SPIN_MAX_CLIENTS);
+        ASSERT_TRUE(buddy && upDown);
+        EXPECT_EQ(buddy->bounds.left, Scale(72, metrics.baseUnitX, 4));
+        EXPECT_LE(upDown->bounds.right, Scale(104, metrics.baseUnitX, 4) + 1);
+        EXPECT_LE(buddy->bounds.right, upDown->bounds.left + 2); // frames may overlap
+        EXPECT_EQ(buddy->text, u"5");
+        // The closed drop-down list is as tall as an edit; its template height is the dropped list's.
+        const ControlInfo* combo = Find(controls, IDC_COMBO_SOURCE);
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->bounds.bottom - combo->bounds.top, Scale(14, metrics.baseUnitY, 8));
+    });
+}
+
+TEST_F(MainWindowTest, TabVisitsTheControlsInTemplateOrder) {
+    WithWindow([&] {
+        const std::vector<int> expected = {IDC_EDIT_SSID,         IDC_EDIT_KEY,     IDC_LINK_SHOW_PASSWORD,
+                                           IDC_LINK_CLEAR_FIELDS, IDC_COMBO_SOURCE, IDC_BTN_REFRESH,
+                                           IDC_EDIT_MAX_CLIENTS,  IDC_BTN_START,    IDC_BTN_STOP,
+                                           IDC_LIST_CLIENTS};
+        EXPECT_EQ(pondwick::ui::test::TabOrder(dlg), expected);
+        EXPECT_EQ(pondwick::ui::test::FocusedControlId(dlg), IDC_EDIT_SSID);
+        pondwick::ui::test::PressKey(dlg, pondwick::ui::test::Key::Tab);
+        EXPECT_EQ(pondwick::ui::test::FocusedControlId(dlg), IDC_EDIT_KEY);
+    });
+}
+
+TEST_F(MainWindowTest, StartUpSetsIconsLimitsAndTheWindowMenu) {
+    WithWindow([&] {
+        EXPECT_EQ(pondwick::ui::test::IconSizes(dlg.m_hIcon),
+                  (std::vector<int>{256, 128, 96, 72, 64, 48, 32, 24, 16}));
+        EXPECT_EQ(dlg.OnQueryDragIcon(), dlg.m_hIcon);
+        EXPECT_EQ(pondwick::ui::test::IconSizes(dlg.m_BtnRefresh.GetIcon()), std::vector<int>{16});
+        EXPECT_EQ(dlg.m_EditSsid.GetLimitText(), 32u);
+        EXPECT_EQ(dlg.m_EditKey.GetLimitText(), 63u);
+        EXPECT_EQ(g_PasswordChar, dlg.m_EditKey.GetPasswordChar());
+        EXPECT_NE(g_PasswordChar, 0);
+        int lower = 0;
+        int upper = 0;
+        dlg.m_SpinMaxClients.GetRange32(lower, upper);
+        EXPECT_EQ(lower, 1);
+        EXPECT_EQ(upper, 10);
+
+        const auto menu = pondwick::ui::test::WindowMenuItems(dlg);
+        ASSERT_GE(menu.size(), 2u);
+        EXPECT_EQ(menu[menu.size() - 2], u"-");
+        EXPECT_EQ(menu.back(), u"&About...");
+        // Choosing it opens the About box; its OK returns here.
+        EXPECT_TRUE(pondwick::ui::test::ChooseWindowMenuItem(dlg, u"&About..."));
+        EXPECT_EQ(dialogs, std::vector<UINT>{IDD_ABOUTBOX});
+        EXPECT_FALSE(pondwick::ui::test::HasEnded(dlg));
+    });
+}
+
+TEST_F(MainWindowTest, ValidationNamesTheFieldToFix) {
+    static const char16_t* const kName =
+        u"Hosted network name should contain 1 ~ 32 case-sensitive characters.";
+    static const char16_t* const kBoth =
+        u"Hosted network name should contain 1 ~ 32 case-sensitive characters, and "
+        u"hosted network key contains 8 ~ 63 case-sensitive characters.";
+    static const char16_t* const kKey =
+        u"Hosted network key should contain 8 ~ 63 case-sensitive characters.";
+    static const struct {
+        std::size_t nameLength;
+        std::size_t keyLength;
+        bool accepted;
+        const char16_t* message;
+        int focus;
+    } kCases[] = {
+        {0, 10, false, kName, IDC_EDIT_SSID},
+        {0, 5, false, kBoth, IDC_EDIT_SSID},
+        {32, 7, false, kKey, IDC_EDIT_KEY},
+        {1, 8, true, nullptr, 0},
+        {1, 63, true, nullptr, 0},
+        {32, 0, false, kKey, IDC_EDIT_KEY},
+        // Typing beyond the field limits is cut at the limit, so these pass.
+        {40, 70, true, nullptr, 0},
+    };
+    WithWindow([&] {
+        for (const auto& c : kCases) {
+            boxes.clear();
+            pondwick::ui::test::TypeText(dlg.m_EditSsid, CString(c.nameLength, u'n'));
+            pondwick::ui::test::TypeText(dlg.m_EditKey, CString(c.keyLength, u'k'));
+            dlg.m_BtnStart.SetFocus();
+            EXPECT_EQ(dlg.ValidateInput(), c.accepted) << c.nameLength << "/" << c.keyLength;
+            if (c.accepted) {
+                EXPECT_TRUE(boxes.empty());
+                continue;
+            }
+            ASSERT_EQ(boxes.size(), 1u) << c.nameLength << "/" << c.keyLength;
+            EXPECT_EQ(boxes[0].text, c.message);
+            EXPECT_EQ(boxes[0].owner, dlg.GetSafeHwnd());
+            EXPECT_FALSE(boxes[0].hasCaption);
+            EXPECT_EQ(boxes[0].type, MB_ICONERROR);
+            EXPECT_EQ(pondwick::ui::test::FocusedControlId(dlg), c.focus);
+        }
+    });
+}
+
+TEST_F(MainWindowTest, ShowPasswordTwiceMasksAgainWithTheSavedCharacter) {
+    WithWindow([&] {
+        const WCHAR saved = g_PasswordChar;
+        static const struct {
+            bool masked;
+            const char16_t* link;
+        } kAfterClick[] = {{false, u"<a>Hide Password</a>"}, {true, u"<a>Show Password</a>"}};
+        for (const auto& step : kAfterClick) {
+            pondwick::ui::test::ClickLink(dlg.m_LinkShowPassword);
+            EXPECT_EQ((dlg.m_EditKey.GetStyle() & ES_PASSWORD) != 0, step.masked);
+            EXPECT_EQ(dlg.m_EditKey.GetPasswordChar(), step.masked ? saved : 0);
+            CString text;
+            dlg.m_LinkShowPassword.GetWindowText(text);
+            EXPECT_EQ(text, step.link);
+        }
+        // The link works on a disabled key field too.
+        dlg.m_EditKey.EnableWindow(FALSE);
+        pondwick::ui::test::ClickLink(dlg.m_LinkShowPassword);
+        EXPECT_EQ(dlg.m_EditKey.GetStyle() & ES_PASSWORD, 0u);
+    });
+}
+
+TEST_F(MainWindowTest, ClearFieldsEmptiesOnlyWhileStopped) {
+    WithWindow([&] {
+        CWnd* clear = dlg.GetDlgItem(IDC_LINK_CLEAR_FIELDS);
+        ASSERT_NE(clear, nullptr);
+        for (const bool started : {true, false}) {
+            dlg.m_EditSsid.SetWindowText(u"Cafe");
+            dlg.m_EditKey.SetWindowText(u"secret-key");
+            dlg.m_bHostedNetworkStarted = started;
+            pondwick::ui::test::ClickLink(*clear);
+            CString ssid;
+            CString key;
+            dlg.m_EditSsid.GetWindowText(ssid);
+            dlg.m_EditKey.GetWindowText(key);
+            EXPECT_EQ(ssid, started ? u"Cafe" : u"");
+            EXPECT_EQ(key, started ? u"secret-key" : u"");
+        }
+    });
+}
+
+TEST_F(MainWindowTest, EnterDoesNothingAndEscapeEndsTheWindow) {
+    INT_PTR result = pondwick::ui::test::RunModalUntilEnded(dlg, [&] {
+        for (int id : {IDC_EDIT_SSID, IDC_EDIT_MAX_CLIENTS, IDC_LIST_CLIENTS}) {
+            dlg.GetDlgItem(id)->SetFocus();
+            pondwick::ui::test::PressKey(dlg, pondwick::ui::test::Key::Enter);
+            EXPECT_FALSE(pondwick::ui::test::HasEnded(dlg)) << id;
+        }
+        dlg.m_EditSsid.SetFocus();
+        pondwick::ui::test::PressKey(dlg, pondwick::ui::test::Key::Escape);
+        EXPECT_TRUE(pondwick::ui::test::HasEnded(dlg));
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(boxes.empty());
+    // Once the window is gone the wrappers are detached and harmless.
+    CString text = u"x";
+    dlg.m_EditSsid.GetWindowText(text);
+    EXPECT_EQ(text, u"");
+    EXPECT_EQ(dlg.m_EditSsid.EnableWindow(TRUE), FALSE);
+    EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowEndsItAsCancel) {
+    INT_PTR result = pondwick::ui::test::RunModalUntilEnded(
+        dlg, [&] { EXPECT_TRUE(pondwick::ui::test::ChooseWindowMenuItem(dlg, u"&Close\tAlt+F4")); });
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST_F(MainWindowTest, ClientLimitExchangesIntegersOnly) {
+    static const struct {
+        const char16_t* text;
+        bool ok;
+        int value; // m_nMaxClients afterwards, starting from 5
+    } kCases[] = {
+        {u"7", true, 7},      {u" 8 ", true, 8}, {u"-3", true, -3},          {u"abc", false, 5},
+        {u"12abc", false, 5}, {u"", false, 5},   {u"99999999999", false, 5}, {u"+4", true, 4},
+    };
+    WithWindow([&] {
+        for (const auto& c : kCases) {
+            boxes.clear();
+            dlg.m_nMaxClients = 5;
+            dlg.m_BtnStart.SetFocus();
+            dlg.m_EditMaxClients.SetWindowText(c.text);
+            EXPECT_EQ(dlg.UpdateData(TRUE) != FALSE, c.ok) << std::string(c.text, c.text + 1);
+            EXPECT_EQ(dlg.m_nMaxClients, c.value);
+            if (c.ok) {
+                EXPECT_TRUE(boxes.empty());
+            } else {
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0].text, u"Enter an integer.");
+                EXPECT_EQ(pondwick::ui::test::FocusedControlId(dlg), IDC_EDIT_MAX_CLIENTS);
+            }
+        }
+        dlg.m_nMaxClients = 9;
+        EXPECT_TRUE(dlg.UpdateData(FALSE));
+        CString text;
+        dlg.m_EditMaxClients.GetWindowText(text);
+        EXPECT_EQ(text, u"9");
+    });
+}
+
+TEST_F(MainWindowTest, UpDownStepsTheClientLimitWithinItsRange) {
+    WithWindow([&] {
+        static const struct {
+            pondwick::ui::test::Arrow arrow;
+            int clicks;
+            const char16_t* shown;
+        } kCases[] = {{pondwick::ui::test::Arrow::Up, 1, u"6"},
+                      {pondwick::ui::test::Arrow::Up, 20, u"10"},
+                      {pondwick::ui::test::Arrow::Down, 20, u"1"}};
+        for (const auto& c : kCases) {
+            for (int i = 0; i < c.clicks; ++i) {
+                pondwick::ui::test::ClickArrow(dlg.m_SpinMaxClients, c.arrow);
+            }
+            CString text;
+            dlg.m_EditMaxClients.GetWindowText(text);
+            EXPECT_EQ(text, c.shown);
+        }
+        // Typing is not limited by the range.
+        pondwick::ui::test::TypeText(dlg.m_EditMaxClients, u"42");
+        EXPECT_TRUE(dlg.UpdateData(TRUE));
+        EXPECT_EQ(dlg.m_nMaxClients, 42);
+    });
+}
+
+TEST_F(MainWindowTest, SettingsControlsEnableTogetherAndTheSourceListOnlyWhenSharingIsAllowed) {
+    static const struct {
+        BOOL admin;
+        bool policy;
+        bool usable;
+        bool sourceEnabled; // after disable, then enable
+    } kCases[] = {
+        {TRUE, true, true, true},
+        {FALSE, true, true, false},
+        {TRUE, false, true, false},
+        {TRUE, true, false, false},
+    };
+    WithWindow([&] {
+        for (const auto& c : kCases) {
+            dlg.m_bIsAdmin = c.admin;
+            dlg.m_bIcsPolicyAllowed = c.policy;
+            dlg.m_bIcsUsable = c.usable;
+            dlg.EnableSettingsControls(false);
+            for (CWnd* control :
+                 std::initializer_list<CWnd*>{&dlg.m_EditSsid, &dlg.m_EditKey, &dlg.m_ComboSource,
+                                              &dlg.m_EditMaxClients, &dlg.m_SpinMaxClients}) {
+                EXPECT_FALSE(control->IsWindowEnabled()) << control->GetDlgCtrlID();
+            }
+            dlg.EnableSettingsControls(true);
+            for (CWnd* control : std::initializer_list<CWnd*>{&dlg.m_EditSsid, &dlg.m_EditKey,
+                                                              &dlg.m_EditMaxClients, &dlg.m_SpinMaxClients}) {
+                EXPECT_TRUE(control->IsWindowEnabled()) << control->GetDlgCtrlID();
+            }
+            EXPECT_EQ(dlg.m_ComboSource.IsWindowEnabled() != FALSE, c.sourceEnabled);
+        }
+        EXPECT_TRUE(dlg.m_BtnStart.IsWindowEnabled());
+    });
+}
+
+TEST(MainWindowLifetime, ADialogThatNeverRanIsDestroyedCleanly) {
+    pondwick::ui::test::StartToolkit(pondwick::res::Module());
+    TestPondwickDlg dlg;
+    EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(dlg.m_nMaxClients, 5);
+}
+
+} // namespace

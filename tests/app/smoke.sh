@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Starts the real program on a virtual display and checks that it shows its window, saves a picture of it
+# and ends by itself. Usage: smoke.sh PROGRAM OUTPUT.png
+set -euo pipefail
+program=$1
+output=$2
+rm -f "$output"
+if ! command -v xvfb-run >/dev/null; then
+    echo "xvfb-run is missing (package xvfb)" >&2
+    exit 1
+fi
+unset QT_QPA_PLATFORM
+PONDWICK_SCREENSHOT="$output" PONDWICK_SCREENSHOT_DELAY_MS=500 \
+    xvfb-run -a -s "-screen 0 1024x768x24" "$program"
+test -s "$output"
+# A PNG starts with its signature.
+head -c 8 "$output" | od -An -tx1 | tr -d ' \n' | grep -qx '89504e470d0a1a0a'
