@@ -1,0 +1,194 @@
+#include "clients/WlanDevice.h"
+
+#include "clients/ArpTable.h"
+#include "clients/RunConsoleCommand.h"
+#include "platform/os/codepage.h"
+#include "platform/os/debug.h"
+#include "platform/os/thread.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+class CDeviceLockGuard {
+public:
+    explicit CDeviceLockGuard(CRITICAL_SECTION* lock) : m_pLock(lock) { EnterCriticalSection(m_pLock); }
+    ~CDeviceLockGuard() { LeaveCriticalSection(m_pLock); }
+    CDeviceLockGuard(const CDeviceLockGuard&) = delete;
+    CDeviceLockGuard& operator=(const CDeviceLockGuard&) = delete;
+
+private:
+    CRITICAL_SECTION* m_pLock;
+};
+
+CResolverHooks DefaultHooks() {
+    return CResolverHooks{RunConsoleCommand, Sleep, gethostbyaddr};
+}
+
+// The C library's lower-casing in the C locale changes only A to Z.
+std::u16string ToLowerAscii(std::u16string text) {
+    for (char16_t& unit : text) {
+        if (unit >= u'A' && unit <= u'Z') {
+            unit = static_cast<char16_t>(unit - u'A' + u'a');
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+CWlanDevice::CWlanDevice(const BYTE* macAddress) : m_MacAddress{}, m_Hooks(DefaultHooks()) {
+    for (int i = 0; i < 6; ++i) {
+        m_MacAddress[i] = macAddress[i];
+    }
+    InitializeCriticalSection(&m_Lock);
+    FormatMacAddress();
+}
+
+CWlanDevice::~CWlanDevice() {
+    // The resolver holds a reference while it runs, so no thread can be using the device here.
+    HANDLE thread = InterlockedExchangePointer(&m_hThread, nullptr);
+    if (thread != nullptr) {
+        CloseHandle(thread);
+    }
+    InterlockedExchange(&m_bRunning, 0);
+    DeleteCriticalSection(&m_Lock);
+}
+
+void CWlanDevice::FormatMacAddress() {
+    char text[256];
+    std::snprintf(text, sizeof text, "%02X-%02X-%02X-%02X-%02X-%02X", m_MacAddress[0], m_MacAddress[1],
+                  m_MacAddress[2], m_MacAddress[3], m_MacAddress[4], m_MacAddress[5]);
+    m_strMacAddress = pondwick::os::Utf8ToUtf16(text);
+}
+
+void CWlanDevice::SetResolverHooks(CResolverHooks hooks) {
+    const CResolverHooks defaults = DefaultHooks();
+    m_Hooks.runCommand = hooks.runCommand ? std::move(hooks.runCommand) : defaults.runCommand;
+    m_Hooks.sleep = hooks.sleep ? std::move(hooks.sleep) : defaults.sleep;
+    m_Hooks.lookupAddress = hooks.lookupAddress ? std::move(hooks.lookupAddress) : defaults.lookupAddress;
+}
+
+bool CWlanDevice::StartResolver() {
+    if (IsResolverRunning()) {
+        return false;
+    }
+    InterlockedExchange(&m_bRunning, 1);
+    AddRef(); // the running resolver's own reference, released by ThreadProc
+    HANDLE thread = nullptr;
+    {
+        // The resolver's end takes this lock too, so it cannot clear the handle before it is stored.
+        CDeviceLockGuard guard(&m_Lock);
+        thread = CreateThread(nullptr, 0, ThreadProc, this, 0, nullptr);
+        InterlockedExchangePointer(&m_hThread, thread);
+    }
+    if (thread == nullptr) {
+        Release();
+        return false;
+    }
+    return true;
+}
+
+void CWlanDevice::StopResolver() {
+    InterlockedExchange(&m_bRunning, 0);
+}
+
+bool CWlanDevice::IsResolverRunning() const {
+    return InterlockedReadPointer(&m_hThread) != nullptr;
+}
+
+bool CWlanDevice::IsRunFlagSet() const {
+    return InterlockedRead(&m_bRunning) != 0;
+}
+
+std::u16string CWlanDevice::GetIpAddress() const {
+    CDeviceLockGuard guard(&m_Lock);
+    return m_strIpAddress;
+}
+
+std::u16string CWlanDevice::GetHostName() const {
+    CDeviceLockGuard guard(&m_Lock);
+    return m_strHostName;
+}
+
+void CWlanDevice::SetIpAddress(std::u16string_view ip) {
+    std::u16string copy(ip); // allocated outside the lock
+    CDeviceLockGuard guard(&m_Lock);
+    m_strIpAddress.swap(copy);
+}
+
+DWORD CWlanDevice::ThreadProc(LPVOID parameter) {
+    auto* device = static_cast<CWlanDevice*>(parameter);
+    if (device != nullptr) {
+        device->ArpProc();
+        device->Release();
+    }
+    return 0;
+}
+
+void CWlanDevice::ArpProc() {
+    const std::u16string mac = m_strMacAddress;
+    if (mac.empty()) {
+        EndResolver();
+        return;
+    }
+    // Stale entries must not answer for the new client. Blocks until the tool has ended.
+    m_Hooks.runCommand(u"netsh interface ip delete arpcache", nullptr);
+    // The tool prints physical addresses as lower-case hyphenated pairs.
+    const std::u16string macPiece = ToLowerAscii(mac);
+    SetIpAddress({});
+
+    // The flag is tested between cycles only: a cycle that has begun always runs to its end.
+    while (IsRunFlagSet()) {
+        m_Hooks.sleep(kPollMilliseconds);
+        std::string output;
+        m_Hooks.runCommand(u"arp -a", &output); // blocks; its result is of no use, the output says all
+        const std::u16string table = WidenArpOutput(output);
+        const std::u16string_view ip = FindIpAddressInArpTable(table, macPiece);
+        if (!ip.empty()) {
+            SetIpAddress(ip);
+        }
+        if (!GetIpAddress().empty()) {
+            ResolveHostName(); // blocks while a name server answers
+        }
+        if (!GetHostName().empty()) {
+            break;
+        }
+    }
+    EndResolver();
+    OutputDebugStringW(u"-----\nCWlanDevice::ArpProc finished...\n");
+}
+
+void CWlanDevice::ResolveHostName() {
+    const std::string ip = pondwick::os::Utf16ToUtf8(GetIpAddress());
+    if (ip.empty()) {
+        return;
+    }
+    const ULONG address = inet_addr(ip.c_str());
+    // A text that is not a dotted address parses to the broadcast address, which some resolvers do name;
+    // such a text must not gain a host name.
+    if (address == INADDR_NONE && ip != "255.255.255.255") {
+        return;
+    }
+    const HOSTENT* host = m_Hooks.lookupAddress(reinterpret_cast<const char*>(&address), 4, AF_INET);
+    if (host == nullptr || host->h_name == nullptr) {
+        return;
+    }
+    // A name that is not valid UTF-8 keeps its readable parts; the invalid bytes become U+FFFD.
+    std::u16string name = pondwick::os::Utf8ToUtf16(host->h_name);
+    CDeviceLockGuard guard(&m_Lock);
+    m_strHostName.swap(name);
+}
+
+void CWlanDevice::EndResolver() {
+    HANDLE thread = nullptr;
+    {
+        CDeviceLockGuard guard(&m_Lock);
+        InterlockedExchange(&m_bRunning, 0);
+        thread = InterlockedExchangePointer(&m_hThread, nullptr);
+    }
+    if (thread != nullptr) {
+        CloseHandle(thread);
+    }
+}
