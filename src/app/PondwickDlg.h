@@ -1,13 +1,20 @@
 // The main window: its data, controls, initialisation, commands and activity log.
 #pragma once
 
+#include "clients/WlanDevice.h"
+#include "core/NotificationSink.h"
+#include "core/RefList.h"
+#include "ics/IcsConnectionInfo.h"
+#include "ics/IcsController.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/win/guid.h"
+#include "wlan/WlanHostedNetwork.h"
 
 // The key field's masking character, saved when the window initialises.
 extern WCHAR g_PasswordChar;
 
+// Everything here runs on the window thread. The window owns the managers, the sink and both lists.
 class CPondwickDlg : public CDialog {
 public:
     explicit CPondwickDlg(CWnd* parent = nullptr);
@@ -36,7 +43,52 @@ protected:
     void OnClickClearFields(NMHDR* header, LRESULT* result);
     void OnClose();
 
+    // Start-up and routing.
+    HRESULT InitWifiManager();
+
+    // Starting and stopping. Results are 0 on success, else the failing operation's result code.
+    void OnClickedStart();
+    void OnClickedStop();
+    HRESULT StartHotspot();
+    HRESULT StopHotspot();
+    void OnStartedUsing();
+    void OnStoppedUsing();
+    void LoadHostedNetworkSettings();
+
+    // The hosted network's notifications.
+    void ProcessHostedNetworkEvents();
+    void OnNetworkUnavailable();
+    void OnNetworkAvailable();
+
+    // The client list.
+    void InitClientList();
+    void OnTimer(UINT_PTR id);
+    void OnStationJoined(CWlanDevice* device);
+    // Blocks until the departing device's resolver has ended.
+    void OnStationLeft(CWlanDevice* device);
+    void AddClientRow(CWlanDevice* device);
+    void RemoveClientRow(CWlanDevice* device);
+
+    // The Internet source list and sharing.
+    void RebuildIcsConnectionList();
+    void RefreshInternetSources();
+    void FillInternetSourceList();
+    HRESULT EnableIcsForSelectedSource();
+    void OnRefreshInternetSources();
+    bool IsIcsAllowedByPolicy();
+    void DisableInputControls();
+    void EnableInputControls();
+
+    // What the window runs outside itself; tests replace them. Both block the window thread.
+    virtual void RunConsoleTool(LPCWSTR commandLine);
+    virtual void PauseWindowThread(DWORD milliseconds);
+
+    CIcsController* m_pIcsController;
+    CWlanHostedNetwork m_HostedNetwork;
+    CNotificationSink* m_pNotificationSink;
     bool m_bReady;
+    CRefList<CWlanDevice> m_Devices;
+    CRefList<CIcsConnectionInfo> m_IcsConnections;
     bool m_bIcsUsable;
     bool m_bIcsActive;
     bool m_bHostedNetworkStarted;
