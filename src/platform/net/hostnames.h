@@ -22,8 +22,12 @@ public:
     virtual bool LookUp(const BYTE (&address)[4], std::string* name) = 0;
 };
 
+// The platform's own source, used until SetHostNameSource replaces it: on the simulated machine, the
+// simulated wireless service, which names its clients while it runs.
+std::shared_ptr<HostNameSource> DefaultHostNameSource();
+
 // Process-wide; safe to call while lookups run (they finish with the source they started with). Null
-// removes it.
+// leaves every address to the system's resolver.
 void SetHostNameSource(std::shared_ptr<HostNameSource> source);
 
 // The system's resolver alone: the host name of the address, or an empty text. Blocks while a name server

@@ -16,6 +16,7 @@ thread_local int t_lastError = 0;
 
 std::mutex g_sourceMutex;
 std::shared_ptr<pondwick::net::HostNameSource> g_source; // guarded by g_sourceMutex
+bool g_sourceChosen = false;                             // guarded by g_sourceMutex
 
 // One thread's result of gethostbyaddr, kept until that thread's next call.
 struct HostEntryStorage {
@@ -30,6 +31,10 @@ thread_local HostEntryStorage t_hostEntry;
 
 std::shared_ptr<pondwick::net::HostNameSource> CurrentSource() {
     std::lock_guard lock(g_sourceMutex);
+    if (!g_sourceChosen) {
+        g_source = pondwick::net::DefaultHostNameSource();
+        g_sourceChosen = true;
+    }
     return g_source;
 }
 
@@ -189,6 +194,7 @@ namespace pondwick::net {
 void SetHostNameSource(std::shared_ptr<HostNameSource> source) {
     std::lock_guard lock(g_sourceMutex);
     g_source = std::move(source);
+    g_sourceChosen = true;
 }
 
 } // namespace pondwick::net
