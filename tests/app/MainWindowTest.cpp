@@ -303,6 +303,12 @@ TEST_F(MainWindowTest, UpDownStepsTheClientLimitWithinItsRange) {
             dlg.m_EditMaxClients.GetWindowText(text);
             EXPECT_EQ(text, c.shown);
         }
+        // The arrow keys in the field step it too.
+        dlg.m_EditMaxClients.SetFocus();
+        pondwick::ui::test::PressKey(dlg, pondwick::ui::test::Key::Up);
+        CString stepped;
+        dlg.m_EditMaxClients.GetWindowText(stepped);
+        EXPECT_EQ(stepped, u"2");
         // Typing is not limited by the range.
         pondwick::ui::test::TypeText(dlg.m_EditMaxClients, u"42");
         EXPECT_TRUE(dlg.UpdateData(TRUE));

@@ -214,6 +214,15 @@ void DialogPeer::CreateControls() {
         if (control.kind == ControlKind::UpDown && (control.style & UDS_AUTOBUDDY) != 0 &&
             previous != nullptr) {
             created.buddy = previous;
+            if ((control.style & UDS_ARROWKEYS) != 0 && previous->Widget() != nullptr) {
+                previous->Widget()->installEventFilter(
+                    new ArrowKeyFilter(previous->Widget(), [this, id](int delta) {
+                        if (WidgetPeer* upDown = Control(id);
+                            upDown != nullptr && upDown->Widget()->isEnabled()) {
+                            StepUpDown(*upDown, delta);
+                        }
+                    }));
+            }
             if ((control.style & UDS_ALIGNRIGHT) != 0 && previous->Widget() != nullptr) {
                 // Sits on the buddy's right edge; the buddy gives up the room.
                 QRect buddyBounds = previous->Widget()->geometry();

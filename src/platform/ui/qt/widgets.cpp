@@ -73,6 +73,20 @@ void UpDownWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
 }
 
+ArrowKeyFilter::ArrowKeyFilter(QObject* parent, std::function<void(int)> onStep)
+    : QObject(parent), m_onStep(std::move(onStep)) {}
+
+bool ArrowKeyFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            m_onStep(key == Qt::Key_Up ? +1 : -1);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 DialogWidget::DialogWidget(DialogPeer& peer, QWidget* owner, Qt::WindowFlags flags)
     : QDialog(owner, flags), m_peer(peer) {}
 

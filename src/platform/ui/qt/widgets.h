@@ -42,6 +42,18 @@ private:
     QToolButton* m_down;
 };
 
+// Lets the Up and Down keys in an up-down control's buddy step the control.
+class ArrowKeyFilter final : public QObject {
+public:
+    ArrowKeyFilter(QObject* parent, std::function<void(int)> onStep);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<void(int)> m_onStep;
+};
+
 // The dialog's window: turns the toolkit's events into the dialog's messages.
 class DialogWidget final : public QDialog {
 public:
