@@ -5,6 +5,7 @@
 #include "platform/os/fault.h"
 #include "platform/os/thread.h"
 #include "platform/sharing/backend.h"
+#include "platform/ui/wait_cursor.h"
 #include "platform/wlansvc/backend.h"
 #include "res/Resources.h"
 #include "sim/common/SimMachine.h"
@@ -38,6 +39,7 @@ void HotspotDlg::RunConsoleTool(LPCWSTR commandLine) {
 
 void HotspotDlg::PauseWindowThread(DWORD milliseconds) {
     pauses.push_back(milliseconds);
+    pauseWaitCursors.push_back(ui::WaitCursorDepth());
     if (milliseconds != 1000) {
         Sleep(milliseconds);
     }

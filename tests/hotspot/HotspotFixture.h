@@ -41,6 +41,7 @@ public:
 
     std::vector<std::u16string> commands; // window thread only
     std::vector<DWORD> pauses;            // window thread only
+    std::vector<int> pauseWaitCursors;    // window thread only: wait cursors in force during each pause
     int eventMessages = 0;                // window thread only
 
 protected:

@@ -2,6 +2,7 @@
 // come, and what the user sees when a step fails.
 #include "HotspotFixture.h"
 #include "platform/sharing/backend.h"
+#include "platform/ui/wait_cursor.h"
 
 namespace pondwick::test {
 namespace {
@@ -87,7 +88,10 @@ TEST_P(StartWritesTest, WritesOnlyWhatChangedAndRecreatesTheSharingManagerAround
         EXPECT_EQ(SourceItems(), sourcesBefore);
         EXPECT_EQ(SelectedSource(), selectedBefore);
         EXPECT_EQ(ServiceKey(), std::u16string(c.key));
+        // The window keeps still for a second after the success, under the wait cursor.
         EXPECT_EQ(dlg.pauses, std::vector<DWORD>{1000});
+        EXPECT_EQ(dlg.pauseWaitCursors, std::vector<int>{1});
+        EXPECT_EQ(ui::WaitCursorDepth(), 0);
         WaitFor([&] { return dlg.m_StaticOnOff.GetWindowTextLength() == 2; });
     });
 }
@@ -186,6 +190,16 @@ TEST_F(StartStopTest, AStopWhileTheNetworkIsNotActiveReportsInvalidStateAndShows
         EXPECT_FALSE(dlg.m_bHostedNetworkStarted);
         EXPECT_TRUE(dlg.m_BtnStart.IsWindowEnabled());
         EXPECT_FALSE(dlg.m_BtnStop.IsWindowEnabled());
+    });
+}
+
+TEST_F(StartStopTest, ALimitThatIsNotANumberIsReportedAndTheStartGoesOnWithThePreviousOne) {
+    WithWindow([&] {
+        ui::test::TypeText(dlg.m_EditMaxClients, u"many");
+        ClickStart();
+        EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{u"Enter an integer."});
+        EXPECT_TRUE(ServiceActive());
+        EXPECT_TRUE(StartedControls());
     });
 }
 
