@@ -83,12 +83,15 @@ protected:
     virtual void RunConsoleTool(LPCWSTR commandLine);
     virtual void PauseWindowThread(DWORD milliseconds);
 
-    CIcsController* m_pIcsController;
+    // Every field is the window thread's. What crosses threads is guarded inside the objects themselves: the
+    // manager's state by its own lock, the sink's queue by its lock, each device's texts and resolver state
+    // by the device.
+    CIcsController* m_pIcsController; // owned; null while none exists
     CWlanHostedNetwork m_HostedNetwork;
-    CNotificationSink* m_pNotificationSink;
+    CNotificationSink* m_pNotificationSink; // owned; detached from the manager before it is deleted
     bool m_bReady;
-    CRefList<CWlanDevice> m_Devices;
-    CRefList<CIcsConnectionInfo> m_IcsConnections;
+    CRefList<CWlanDevice> m_Devices;               // one reference per entry, in the order of joining
+    CRefList<CIcsConnectionInfo> m_IcsConnections; // one reference per record; items of 1004 point here
     bool m_bIcsUsable;
     bool m_bIcsActive;
     bool m_bHostedNetworkStarted;
