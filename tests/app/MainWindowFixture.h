@@ -40,10 +40,14 @@ protected:
     void RunConsoleTool(LPCWSTR) override {}
 };
 
+// The window loads its icon when constructed, so the toolkit and resources come first.
+struct ToolkitStarted {
+    ToolkitStarted() { pondwick::ui::test::StartToolkit(pondwick::res::Module()); }
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        pondwick::ui::test::StartToolkit(pondwick::res::Module());
         // A machine of the test's own: a wireless service in the process, sharing in a private folder, and a
         // policy store that holds nothing.
         pondwick::wlansvc::SetBackendForTesting(&m_backend);
@@ -72,6 +76,7 @@ protected:
     // Runs `body` inside the window's modal loop; the window closes afterwards.
     void WithWindow(const std::function<void()>& body) { pondwick::ui::test::RunModal(dlg, body); }
 
+    ToolkitStarted toolkit;
     pondwick::test::TempSimDirectory m_simDir;
     pondwick::sim::WlanService m_service;
     pondwick::sim::InProcessBackend m_backend{m_service};

@@ -34,20 +34,21 @@ private:
     bool m_truncated = false;
 };
 
-struct Spec {
+struct Conversion {
     bool leftAlign = false;
     bool zeroPad = false;
     int width = 0;
 };
 
-void PutPadded(BoundedWriter& out, const Spec& spec, std::u16string_view sign, std::u16string_view body) {
+void PutPadded(BoundedWriter& out, const Conversion& conversion, std::u16string_view sign,
+               std::u16string_view body) {
     const int length = static_cast<int>(sign.size() + body.size());
-    const int padding = spec.width > length ? spec.width - length : 0;
-    if (spec.leftAlign) {
+    const int padding = conversion.width > length ? conversion.width - length : 0;
+    if (conversion.leftAlign) {
         out.Put(sign);
         out.Put(body);
         out.Put(std::u16string(static_cast<std::size_t>(padding), u' '));
-    } else if (spec.zeroPad) {
+    } else if (conversion.zeroPad) {
         out.Put(sign);
         out.Put(std::u16string(static_cast<std::size_t>(padding), u'0'));
         out.Put(body);
@@ -88,18 +89,18 @@ HRESULT StringCchPrintfW(LPWSTR dest, std::size_t destSize, LPCWSTR format, ...)
             continue;
         }
         LPCWSTR start = p++;
-        Spec spec;
+        Conversion conversion;
         for (;; ++p) {
             if (*p == u'-') {
-                spec.leftAlign = true;
+                conversion.leftAlign = true;
             } else if (*p == u'0') {
-                spec.zeroPad = true;
+                conversion.zeroPad = true;
             } else {
                 break;
             }
         }
         while (*p >= u'0' && *p <= u'9') {
-            spec.width = spec.width * 10 + (*p - u'0');
+            conversion.width = conversion.width * 10 + (*p - u'0');
             ++p;
         }
         // Arguments are 32-bit and texts UTF-16 whatever the size prefix says.
@@ -111,26 +112,26 @@ HRESULT StringCchPrintfW(LPWSTR dest, std::size_t destSize, LPCWSTR format, ...)
         case u'i': {
             const int value = va_arg(args, int);
             const std::int64_t wider = value;
-            PutPadded(out, spec, wider < 0 ? u"-" : u"",
+            PutPadded(out, conversion, wider < 0 ? u"-" : u"",
                       Digits(static_cast<std::uint64_t>(wider < 0 ? -wider : wider), 10, false));
             break;
         }
         case u'u':
-            PutPadded(out, spec, u"", Digits(va_arg(args, unsigned int), 10, false));
+            PutPadded(out, conversion, u"", Digits(va_arg(args, unsigned int), 10, false));
             break;
         case u'x':
         case u'X':
-            PutPadded(out, spec, u"", Digits(va_arg(args, unsigned int), 16, *p == u'X'));
+            PutPadded(out, conversion, u"", Digits(va_arg(args, unsigned int), 16, *p == u'X'));
             break;
         case u's': {
             LPCWSTR text = va_arg(args, LPCWSTR);
-            Spec textSpec = spec;
-            textSpec.zeroPad = false;
-            PutPadded(out, textSpec, u"", text != nullptr ? std::u16string_view(text) : u"(null)");
+            Conversion textConversion = conversion;
+            textConversion.zeroPad = false;
+            PutPadded(out, textConversion, u"", text != nullptr ? std::u16string_view(text) : u"(null)");
             break;
         }
         case u'c':
-            PutPadded(out, spec, u"", std::u16string(1, static_cast<WCHAR>(va_arg(args, int))));
+            PutPadded(out, conversion, u"", std::u16string(1, static_cast<WCHAR>(va_arg(args, int))));
             break;
         case u'%':
             out.Put(u'%');
