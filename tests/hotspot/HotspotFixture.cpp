@@ -52,8 +52,11 @@ LRESULT HotspotDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return CPondwickDlg::WindowProc(message, wParam, lParam);
 }
 
-void HotspotTest::SetUp() {
+ToolkitStarted::ToolkitStarted() {
     ui::test::StartToolkit(res::Module());
+}
+
+void HotspotTest::SetUp() {
     std::string pattern = (std::filesystem::temp_directory_path() / "pondwick-policy-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     m_policyRoot = pattern;

@@ -51,6 +51,11 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
+// The window loads its icon when constructed, so the toolkit and resources come first.
+struct ToolkitStarted {
+    ToolkitStarted();
+};
+
 class HotspotTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -81,6 +86,7 @@ protected:
     std::vector<std::u16string> SourceItems() const;
     std::u16string SelectedSource() const;
 
+    ToolkitStarted m_toolkit;
     TempSimDirectory m_simDir;
     std::string m_policyRoot;
     sim::WlanService m_service;
