@@ -1,7 +1,13 @@
 #include "app/PondwickApp.h"
 
 #include "app/PondwickDlg.h"
+#include "platform/net/sockets.h"
 #include "res/Resources.h"
+
+namespace {
+// Filled by the socket library at start-up; the address resolvers use the library until the window ends.
+WSADATA g_WsaData;
+} // namespace
 
 CPondwickApp::CPondwickApp() {
     m_dwRestartManagerSupportFlags = AFX_RESTART_MANAGER_SUPPORT_RESTART;
@@ -16,6 +22,8 @@ BOOL CPondwickApp::InitInstance() {
 
     CWinApp::InitInstance();
 
+    WSAStartup(MAKEWORD(2, 0), &g_WsaData); // a failure shows only as resolvers that find no names
+
     AfxEnableControlContainer();
 
     SetRegistryKey(pondwick::res::kRegistryKey);
@@ -24,6 +32,7 @@ BOOL CPondwickApp::InitInstance() {
         CPondwickDlg dlg;
         m_pMainWnd = &dlg;
         dlg.DoModal();
+        WSACleanup();
         // The window is gone; nothing may reach the dialog object through the application any more.
         m_pMainWnd = nullptr;
     }

@@ -1,6 +1,8 @@
 // The main window: its data, controls, initialisation, commands and activity log.
 #pragma once
 
+#include "clients/WlanDevice.h"
+#include "core/NotificationSink.h"
 #include "core/RefList.h"
 #include "ics/IcsConnectionInfo.h"
 #include "ics/IcsController.h"
@@ -12,6 +14,7 @@
 // The key field's masking character, saved when the window initialises.
 extern WCHAR g_PasswordChar;
 
+// Everything here runs on the window thread. The window owns the managers, the sink and both lists.
 class CPondwickDlg : public CDialog {
 public:
     explicit CPondwickDlg(CWnd* parent = nullptr);
@@ -40,12 +43,55 @@ protected:
     void OnClickClearFields(NMHDR* header, LRESULT* result);
     void OnClose();
 
+    // Start-up and routing.
+    HRESULT InitWifiManager();
+
+    // Starting and stopping. Results are 0 on success, else the failing operation's result code.
+    void OnClickedStart();
+    void OnClickedStop();
+    HRESULT StartHotspot();
+    HRESULT StopHotspot();
+    void OnStartedUsing();
+    void OnStoppedUsing();
+    void LoadHostedNetworkSettings();
+
+    // The hosted network's notifications.
+    void ProcessHostedNetworkEvents();
+    void OnNetworkUnavailable();
+    void OnNetworkAvailable();
+
+    // The client list.
+    void InitClientList();
+    void OnTimer(UINT_PTR id);
+    void OnStationJoined(CWlanDevice* device);
+    // Blocks until the departing device's resolver has ended.
+    void OnStationLeft(CWlanDevice* device);
+    void AddClientRow(CWlanDevice* device);
+    void RemoveClientRow(CWlanDevice* device);
+
+    // The Internet source list and sharing.
+    void RebuildIcsConnectionList();
+    void RefreshInternetSources();
+    void FillInternetSourceList();
+    HRESULT EnableIcsForSelectedSource();
+    void OnRefreshInternetSources();
+    bool IsIcsAllowedByPolicy();
+    void DisableInputControls();
+    void EnableInputControls();
+
+    // What the window runs outside itself; tests replace them. Both block the window thread.
+    virtual void RunConsoleTool(LPCWSTR commandLine);
+    virtual void PauseWindowThread(DWORD milliseconds);
+
+    // Every field is the window thread's. What crosses threads is guarded inside the objects themselves: the
+    // manager's state by its own lock, the sink's queue by its lock, each device's texts and resolver state
+    // by the device.
     CIcsController* m_pIcsController; // owned; null while none exists
     CWlanHostedNetwork m_HostedNetwork;
-    // FIXME: the notification sink pointer goes here, between the manager and the ready flag.
+    CNotificationSink* m_pNotificationSink; // owned; detached from the manager before it is deleted
     bool m_bReady;
-    // FIXME: the list of connected devices goes here, before the Internet-source records.
-    CRefList<CIcsConnectionInfo> m_IcsConnections;
+    CRefList<CWlanDevice> m_Devices;               // one reference per entry, in the order of joining
+    CRefList<CIcsConnectionInfo> m_IcsConnections; // one reference per record; items of 1004 point here
     bool m_bIcsUsable;
     bool m_bIcsActive;
     bool m_bHostedNetworkStarted;

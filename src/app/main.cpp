@@ -1,11 +1,28 @@
 // The program's entry: the one application object and the framework's start.
 #include "app/PondwickApp.h"
+#include "platform/os/codepage.h"
+#include "platform/process/process.h"
 #include "res/Resources.h"
 
 namespace {
+
 CPondwickApp theApp;
+
+// The console tools the window runs are ours, not whatever of the same name the machine has: their folder
+// goes first on the search path. An installed program keeps them in "tools" beside itself, which wins; one
+// run from the build finds them where the build put them.
+void PutToolsFirstOnSearchPath() {
+    pondwick::process::PutFolderFirstOnSearchPath(pondwick::os::Utf8ToUtf16(PONDWICK_TOOLS_DIR));
+    if (const std::u16string folder = pondwick::process::ProgramFolder(); !folder.empty()) {
+        pondwick::process::PutFolderFirstOnSearchPath(folder + u"/tools");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // A windowed program has no standard streams of its own.
+    pondwick::process::ActAsWindowedProgram();
+    PutToolsFirstOnSearchPath();
     return pondwick::ui::AfxWinMain(argc, argv, pondwick::res::Module());
 }

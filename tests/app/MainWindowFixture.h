@@ -1,10 +1,14 @@
 // Runs the real main window offscreen and records the modal boxes it opens.
 #pragma once
 
+#include "SimMachine.h"
 #include "app/PondwickDlg.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/testing.h"
+#include "platform/wlansvc/backend.h"
 #include "res/Resources.h"
+#include "sim/wlan/InProcessBackend.h"
+#include "sim/wlan/WlanService.h"
 
 #include <vector>
 
@@ -30,6 +34,10 @@ public:
     using CPondwickDlg::m_StaticOnOff;
     using CPondwickDlg::m_StaticStatus;
     using CPondwickDlg::OnQueryDragIcon;
+
+protected:
+    // The window's console tools would reach the machine's own service; these tests need none.
+    void RunConsoleTool(LPCWSTR) override {}
 };
 
 // The window loads its icon when constructed, so the toolkit and resources come first.
@@ -40,6 +48,14 @@ struct ToolkitStarted {
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A machine of the test's own: a wireless service in the process, sharing in a private folder, and a
+        // policy store that holds nothing.
+        pondwick::wlansvc::SetBackendForTesting(&m_backend);
+        setenv("PONDWICK_POLICY_ROOT", "/nonexistent-pondwick-policy", 1);
+        // The limit the window shows at start is the service's.
+        CWlanHostedNetwork manager;
+        ASSERT_EQ(manager.Open(), S_OK);
+        ASSERT_EQ(manager.ApplyConnectionSettings(u"PondwickHotspot", 5), S_OK);
         pondwick::ui::SetModalHook(
             [this](const pondwick::ui::ModalRequest& request) -> std::optional<INT_PTR> {
                 if (request.kind == pondwick::ui::ModalRequest::Kind::MessageBox) {
@@ -51,12 +67,19 @@ protected:
                 return request.dialog != &dlg ? std::optional<INT_PTR>(IDOK) : std::nullopt;
             });
     }
-    void TearDown() override { pondwick::ui::SetModalHook({}); }
+    void TearDown() override {
+        pondwick::ui::SetModalHook({});
+        pondwick::wlansvc::SetBackendForTesting(nullptr);
+        unsetenv("PONDWICK_POLICY_ROOT");
+    }
 
     // Runs `body` inside the window's modal loop; the window closes afterwards.
     void WithWindow(const std::function<void()>& body) { pondwick::ui::test::RunModal(dlg, body); }
 
     ToolkitStarted toolkit;
+    pondwick::test::TempSimDirectory m_simDir;
+    pondwick::sim::WlanService m_service;
+    pondwick::sim::InProcessBackend m_backend{m_service};
     TestPondwickDlg dlg;
     std::vector<pondwick::ui::ModalRequest> boxes;
     std::vector<UINT> dialogs;

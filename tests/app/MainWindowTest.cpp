@@ -34,10 +34,10 @@ TEST_F(MainWindowTest, ControlsFollowTheTemplate) {
     } kCases[] = {
         {IDC_STATIC, ControlKind::Static, u"Network Name:", 7, 10, 60, 8, SS_RIGHT | WS_GROUP,
          u"Network Name:"},
-        {IDC_EDIT_SSID, ControlKind::Edit, u"", 72, 7, 162, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
-         u"Network Name:"},
+        {IDC_EDIT_SSID, ControlKind::Edit, u"PondwickHotspot", 72, 7, 162, 14,
+         WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, u"Network Name:"},
         {IDC_STATIC, ControlKind::Static, u"Password:", 7, 26, 60, 8, SS_RIGHT | WS_GROUP, u"Password:"},
-        {IDC_EDIT_KEY, ControlKind::Edit, u"", 72, 24, 162, 14,
+        {IDC_EDIT_KEY, ControlKind::Edit, u"SoftApDefault98760", 72, 24, 162, 14,
          WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, u"Password:"},
         {IDC_LINK_SHOW_PASSWORD, ControlKind::Link, u"<a>Show Password</a>", 72, 42, 60, 11, WS_TABSTOP,
          u"Show Password"},

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual display and checks that it shows its window, saves a picture of it
-# and ends by itself. Usage: smoke.sh PROGRAM OUTPUT.png
+# and ends by itself. Usage: smoke.sh PROGRAM OUTPUT.png CONTROL (the simulated environment's control command)
 set -euo pipefail
 program=$1
 output=$2
+control=$3
+# A simulated machine of this run's own; the service the program starts there ends with the run.
+work=$(mktemp -d)
+export PONDWICK_SIM_DIR="$work/sim" PONDWICK_POLICY_ROOT="$work/policy"
+mkdir -m 700 "$PONDWICK_SIM_DIR"
+trap '"$control" stop >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 rm -f "$output"
 if ! command -v xvfb-run >/dev/null; then
     echo "xvfb-run is missing (package xvfb)" >&2

@@ -19,6 +19,10 @@ void StartToolkit(const ResourceModule& resources);
 INT_PTR RunModal(CDialog& dialog, const std::function<void()>& body);
 // The same, but the dialog goes on running after the body until something ends it.
 INT_PTR RunModalUntilEnded(CDialog& dialog, const std::function<void()>& body);
+// Handles the messages posted to the windows of this thread, waiting for more, until `done` is true after a
+// batch; false when `limitMs` passed first, so that a test fails instead of hanging. The wait is woken by
+// each message posted from any thread.
+bool ProcessMessagesUntil(const std::function<bool()>& done, int limitMs = 20000);
 // Whether EndDialog has been called on the running dialog.
 bool HasEnded(const CDialog& dialog);
 

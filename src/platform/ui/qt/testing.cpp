@@ -6,10 +6,13 @@
 #include "platform/ui/qt/icon.h"
 #include "platform/ui/qt/widgets.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,6 +74,21 @@ INT_PTR RunModal(CDialog& dialog, const std::function<void()>& body) {
 
 INT_PTR RunModalUntilEnded(CDialog& dialog, const std::function<void()>& body) {
     return Run(dialog, body, std::nullopt);
+}
+
+bool ProcessMessagesUntil(const std::function<bool()>& done, int limitMs) {
+    const QDeadlineTimer deadline(limitMs);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        // The timer only bounds the wait; any posted message wakes it sooner.
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 bool HasEnded(const CDialog& dialog) {

@@ -1,0 +1,85 @@
+// The window's reaction to the hosted network's notifications, drained from the sink's queue.
+#include "app/PondwickDlg.h"
+
+void CPondwickDlg::ProcessHostedNetworkEvents() {
+    if (m_pNotificationSink == nullptr) {
+        return;
+    }
+    // Each notification is taken out under the sink's lock and handled without it, so the service's thread
+    // can queue more meanwhile; those are handled in this same call.
+    for (CHostedNetworkNotification* notification = m_pNotificationSink->GetNextNotification();
+         notification != nullptr; notification = m_pNotificationSink->GetNextNotification()) {
+        CRefObject* object = notification->m_pObject;
+        if (object != nullptr) {
+            object->AddRef();
+        }
+        switch (notification->m_nKind) {
+        case HNN_STARTED:
+            LogActivity(u"Hosted network is now started.");
+            m_StaticStatus.SetWindowText(u"The hosted network is active");
+            m_StaticOnOff.SetWindowText(u"ON");
+            break;
+        case HNN_STOPPED:
+            LogActivity(u"Hosted network is now stopped.");
+            m_StaticStatus.SetWindowText(u"The hosted network is idle");
+            m_StaticOnOff.SetWindowText(u"OFF");
+            break;
+        case HNN_STATION_JOIN:
+            if (object != nullptr) {
+                // The sink makes join and leave notifications with devices only.
+                OnStationJoined(static_cast<CWlanDevice*>(object));
+            }
+            break;
+        case HNN_STATION_LEAVE:
+            if (object != nullptr) {
+                OnStationLeft(static_cast<CWlanDevice*>(object));
+            }
+            break;
+        case HNN_NOT_AVAILABLE:
+            OnNetworkUnavailable();
+            break;
+        case HNN_AVAILABLE:
+            OnNetworkAvailable();
+            break;
+        default:
+            break;
+        }
+        if (object != nullptr) {
+            object->Release();
+        }
+        notification->Release();
+    }
+}
+
+void CPondwickDlg::OnNetworkUnavailable() {
+    LogActivity(u"Hosted network is not available on current NIC(s).");
+    m_StaticStatus.SetWindowText(u"The hosted network is unavailable");
+    m_StaticOnOff.SetWindowText(u"OFF");
+    m_bHostedNetworkStarted = false;
+    if (m_bIcsActive && m_bIcsUsable) {
+        if (m_pIcsController != nullptr) {
+            m_pIcsController->DisableAllSharing();
+        }
+        LogActivity(u"Successfully disabled ICS.");
+        m_bIcsActive = false;
+    }
+    m_BtnStart.EnableWindow(FALSE);
+    m_BtnStop.EnableWindow(FALSE);
+    m_ComboSource.EnableWindow(FALSE);
+}
+
+void CPondwickDlg::OnNetworkAvailable() {
+    LogActivity(u"Hosted network is available on current NIC(s).");
+    m_StaticStatus.SetWindowText(u"The hosted network is idle");
+    m_StaticOnOff.SetWindowText(u"OFF");
+    m_bHostedNetworkStarted = false;
+    LoadHostedNetworkSettings();
+    // The policy flag is false while a start re-creates the ICS manager.
+    if (m_bIsAdmin && m_bIcsPolicyAllowed && m_pIcsController != nullptr) {
+        m_pIcsController->Refresh();
+        RefreshInternetSources();
+    }
+    m_BtnStart.EnableWindow(TRUE);
+    m_BtnStop.EnableWindow(FALSE);
+    EnableInputControls();
+}

@@ -1,0 +1,237 @@
+// The window's start and stop of the hotspot, and the loading of its settings into the window.
+#include "app/PondwickDlg.h"
+#include "platform/os/strsafe.h"
+#include "platform/os/version.h"
+#include "platform/ui/message_box.h"
+
+#include <algorithm>
+
+namespace {
+
+// The window thread keeps still this long after a successful start or stop, so that the notifications the
+// service sends meanwhile are handled together once it moves again.
+constexpr DWORD kSettlePauseMs = 1000;
+
+// From 6.2 on the hosted network must run before sharing can be set up with its adapter; earlier versions
+// share first. A failed version query leaves 0.0, which counts as earlier.
+bool StartsBeforeSharing() {
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof(version);
+    GetVersionExW(&version);
+    return version.dwMajorVersion > 6 || (version.dwMajorVersion == 6 && version.dwMinorVersion >= 2);
+}
+
+} // namespace
+
+void CPondwickDlg::OnClickedStart() {
+    BeginWaitCursor();
+    if (!ValidateInput()) {
+        EndWaitCursor();
+        return;
+    }
+
+    HRESULT hr = S_OK;
+    LPCWSTR message = nullptr;
+    if (m_bHostedNetworkStarted) {
+        hr = StopHotspot();
+        message = u"Failed to stop the hostednetwork";
+    } else {
+        hr = StartHotspot();
+        message = u"Failed to start the hosted network";
+    }
+
+    if (SUCCEEDED(hr)) {
+        RestoreWaitCursor();
+        PauseWindowThread(kSettlePauseMs);
+        EndWaitCursor();
+        return;
+    }
+
+    // A failed sequence leaves the controls as the hotspot really is, never all disabled: the manager's own
+    // answer decides between the started and the idle controls. Without an answer the window's flag stands.
+    bool started = m_bHostedNetworkStarted;
+    if (m_HostedNetwork.QueryStarted(started) != S_OK) {
+        started = m_bHostedNetworkStarted;
+    }
+    m_bHostedNetworkStarted = started;
+    if (started) {
+        m_BtnStart.EnableWindow(FALSE);
+        m_BtnStop.EnableWindow(TRUE);
+        EnableSettingsControls(false);
+    } else {
+        EnableInputControls();
+    }
+
+    WCHAR text[256];
+    if (FAILED(StringCchPrintfW(text, 256, u"%s. Error code %x.", message, hr))) {
+        MessageBoxW(m_hWnd, message, nullptr, MB_ICONERROR);
+    } else {
+        MessageBoxW(m_hWnd, text, nullptr, MB_ICONERROR);
+    }
+    EndWaitCursor();
+}
+
+void CPondwickDlg::OnClickedStop() {
+    if (m_bHostedNetworkStarted) {
+        OnClickedStart();
+    }
+}
+
+HRESULT CPondwickDlg::StartHotspot() {
+    const bool startFirst = StartsBeforeSharing();
+    bool sharingAttempted = false;
+    HRESULT hr = S_OK;
+
+    // A limit that is not an integer has been reported by the exchange itself; the previous one stays.
+    UpdateData(TRUE);
+    DisableInputControls();
+
+    do {
+        CString ssid;
+        m_EditSsid.GetWindowText(ssid);
+        if (ssid != m_strSsid || m_nMaxClients != m_nMaxPeers) {
+            const bool savedPolicyAllowed = m_bIcsPolicyAllowed;
+            if (startFirst) {
+                // The sharing service keeps a hold on the hosted adapter while it lives; it must let go while
+                // the adapter's settings change. The flag keeps the availability handler away from it.
+                m_bIcsPolicyAllowed = false;
+                CIcsController::Destroy(m_pIcsController);
+            }
+            // The up-down control bounds only its arrows: a typed limit reaches the service as it is.
+            hr = m_HostedNetwork.ApplyConnectionSettings(ssid, static_cast<DWORD>(m_nMaxClients));
+            if (hr == S_OK) {
+                m_strSsid = ssid;
+                m_nMaxPeers = m_nMaxClients;
+            }
+            if (startFirst) {
+                CIcsController::Create(m_pIcsController); // without one, the hotspot runs without sharing
+                m_bIcsPolicyAllowed = savedPolicyAllowed;
+            }
+            if (hr != S_OK) {
+                break;
+            }
+        }
+
+        CString key;
+        m_EditKey.GetWindowText(key);
+        if (key != m_strKey) {
+            if (hr = m_HostedNetwork.ApplyKey(key); hr != S_OK) {
+                break;
+            }
+            m_strKey = key;
+        }
+
+        if (startFirst) {
+            if (hr = m_HostedNetwork.StartNetwork(); hr != S_OK) {
+                break;
+            }
+            OnStartedUsing();
+        }
+
+        if (m_bIcsUsable && m_pIcsController != nullptr) {
+            m_pIcsController->SaveSharingState();
+            hr = EnableIcsForSelectedSource();
+            sharingAttempted = true;
+            if (hr != S_OK) {
+                break;
+            }
+        }
+
+        if (startFirst) {
+            return S_OK;
+        }
+        if (hr = m_HostedNetwork.StartNetwork(); hr != S_OK) {
+            break;
+        }
+        OnStartedUsing();
+        return S_OK;
+    } while (false);
+
+    if (m_bIcsUsable && sharingAttempted && m_pIcsController != nullptr) {
+        m_pIcsController->RestoreSharingState();
+    }
+    return hr;
+}
+
+void CPondwickDlg::OnStartedUsing() {
+    LogActivity(u"Started using hosted Network.");
+    m_bHostedNetworkStarted = true;
+    m_HostedNetwork.QueryAdapterGuid(m_HostedNetworkGuid);
+    m_BtnStart.EnableWindow(FALSE);
+    m_BtnStop.EnableWindow(TRUE);
+    m_EditSsid.EnableWindow(FALSE);
+    m_EditKey.EnableWindow(FALSE);
+    m_ComboSource.EnableWindow(FALSE);
+    m_EditMaxClients.EnableWindow(FALSE);
+    m_SpinMaxClients.EnableWindow(FALSE);
+}
+
+HRESULT CPondwickDlg::StopHotspot() {
+    m_BtnStart.EnableWindow(FALSE);
+    m_BtnStop.EnableWindow(FALSE);
+
+    HRESULT hr = S_OK;
+    if (m_bIcsActive && m_bIcsUsable) {
+        if (m_pIcsController != nullptr) {
+            m_pIcsController->DisableAllSharing();
+        }
+        LogActivity(u"Successfully disabled ICS.");
+        m_bIcsActive = false;
+        hr = m_HostedNetwork.ForceStopNetwork();
+    } else {
+        hr = m_HostedNetwork.StopNetwork();
+    }
+    if (hr == S_OK) {
+        OnStoppedUsing();
+    }
+    return hr;
+}
+
+void CPondwickDlg::OnStoppedUsing() {
+    if (!m_bHostedNetworkStarted) {
+        return;
+    }
+    LogActivity(u"Stopped using hosted network.");
+    if (m_bIcsActive && m_bIcsUsable) {
+        if (m_pIcsController != nullptr) {
+            m_pIcsController->DisableAllSharing();
+        }
+        LogActivity(u"Successfully disabled ICS.");
+        m_bIcsActive = false;
+    }
+    m_bHostedNetworkStarted = false;
+    m_BtnStart.EnableWindow(TRUE);
+    m_BtnStop.EnableWindow(FALSE);
+    EnableInputControls();
+}
+
+void CPondwickDlg::LoadHostedNetworkSettings() {
+    if (m_HostedNetwork.QueryNetworkName(m_strSsid) != S_OK) {
+        return;
+    }
+    DWORD maxPeers = 0;
+    if (m_HostedNetwork.QueryMaxPeers(maxPeers) != S_OK) {
+        return;
+    }
+    m_nMaxPeers = static_cast<int>(maxPeers);
+    if (m_HostedNetwork.QueryKey(m_strKey) != S_OK) {
+        return;
+    }
+    m_HostedNetwork.QueryAdapterGuid(m_HostedNetworkGuid); // a failure keeps the GUID known before
+    bool started = false;
+    if (m_HostedNetwork.QueryStarted(started) != S_OK) {
+        return;
+    }
+
+    m_EditSsid.SetWindowText(m_strSsid);
+    m_EditKey.SetWindowText(m_strKey);
+    m_nMaxClients = std::min(m_nMaxPeers, 10);
+    UpdateData(FALSE);
+    m_bHostedNetworkStarted = started;
+    m_BtnStart.EnableWindow(!started);
+    m_BtnStop.EnableWindow(started);
+    EnableSettingsControls(!started);
+    if (started) {
+        LogActivity(u"Hosted network has already started.");
+    }
+}

@@ -1,0 +1,178 @@
+// The window's reaction to the hosted network's notifications, and the client list they keep.
+#include "HotspotFixture.h"
+#include "core/WlanStation.h"
+#include "platform/sharing/backend.h"
+
+#include <algorithm>
+
+namespace pondwick::test {
+namespace {
+
+using sharing::SharingCall;
+using sharing::SharingSide;
+
+constexpr BYTE kMacA[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
+constexpr BYTE kMacB[6] = {0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0x01};
+constexpr BYTE kMacC[6] = {0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0x02};
+constexpr char16_t kTextA[] = u"02-11-22-33-44-55";
+constexpr char16_t kTextB[] = u"02-AA-BB-CC-DD-01";
+constexpr char16_t kTextC[] = u"02-AA-BB-CC-DD-02";
+
+class EventsTest : public HotspotTest {
+protected:
+    void SetUp() override {
+        HotspotTest::SetUp();
+        PresetService(u"Cafe", 5, u"first-secret");
+    }
+    // Queues a station event straight into the window's sink, as the manager would from its thread.
+    void Station(bool joined, const BYTE* mac) {
+        CWlanStation* station = new CWlanStation(mac);
+        if (joined) {
+            dlg.m_pNotificationSink->NotifyStationJoined(station);
+        } else {
+            dlg.m_pNotificationSink->NotifyStationLeft(station);
+        }
+        station->Release();
+    }
+    std::u16string OnOff() const {
+        CString text;
+        dlg.m_StaticOnOff.GetWindowText(text);
+        return text;
+    }
+    std::vector<std::u16string> LinesAbout(const std::u16string& piece) {
+        std::vector<std::u16string> lines = Lines();
+        std::erase_if(lines,
+                      [&](const std::u16string& line) { return line.find(piece) == std::u16string::npos; });
+        return lines;
+    }
+};
+
+TEST_F(EventsTest, JoinsQueuedTogetherAreHandledInOneDrainInOrder) {
+    WithWindow([&] {
+        const int before = dlg.eventMessages;
+        Station(true, kMacA);
+        Station(true, kMacB);
+        Station(true, kMacC);
+        WaitFor([&] { return dlg.m_ListClients.GetItemCount() == 3; });
+
+        EXPECT_EQ(dlg.eventMessages - before, 1);
+        EXPECT_EQ(Rows(0), (std::vector<std::u16string>{kTextA, kTextB, kTextC}));
+        EXPECT_EQ(LinesAbout(u"joined"),
+                  (std::vector<std::u16string>{u"Device \"02-11-22-33-44-55\" joined the hosted network",
+                                               u"Device \"02-AA-BB-CC-DD-01\" joined the hosted network",
+                                               u"Device \"02-AA-BB-CC-DD-02\" joined the hosted network"}));
+    });
+}
+
+TEST_F(EventsTest, ADeviceJoiningTwiceHasTwoRowsAndEachLeaveRemovesTheOlder) {
+    WithWindow([&] {
+        Station(true, kMacA);
+        Station(true, kMacB);
+        Station(true, kMacA);
+        WaitFor([&] { return dlg.m_ListClients.GetItemCount() == 3; });
+
+        Station(false, kMacA);
+        WaitFor([&] { return dlg.m_ListClients.GetItemCount() == 2; });
+        EXPECT_EQ(Rows(0), (std::vector<std::u16string>{kTextB, kTextA}));
+        EXPECT_EQ(dlg.m_Devices.GetCount(), 2);
+
+        Station(false, kMacC); // never joined: nothing changes, nothing is written
+        Station(false, kMacA);
+        WaitFor([&] { return dlg.m_ListClients.GetItemCount() == 1; });
+        EXPECT_EQ(Rows(0), std::vector<std::u16string>{kTextB});
+        EXPECT_EQ(LinesAbout(u"left").size(), 2u);
+    });
+}
+
+TEST_F(EventsTest, UnavailableWhileSharingSwitchesSharingOffBeforeDisablingTheButtons) {
+    WithWindow([&] {
+        ClickStart();
+        ASSERT_TRUE(dlg.m_bIcsActive);
+        bool stopEnabledWhenSharingWentOff = false;
+        bool sawDisable = false;
+        sharing::SetCallObserver([&](SharingCall call, const GUID*) {
+            if (call == SharingCall::DisableSharing && !sawDisable) {
+                sawDisable = true;
+                stopEnabledWhenSharingWentOff = dlg.m_BtnStop.IsWindowEnabled();
+            }
+        });
+
+        m_service.SetRadio(false);
+        WaitFor([&] { return !dlg.m_BtnStop.IsWindowEnabled(); });
+
+        EXPECT_TRUE(stopEnabledWhenSharingWentOff);
+        EXPECT_FALSE(dlg.m_bIcsActive);
+        EXPECT_FALSE(dlg.m_bHostedNetworkStarted);
+        EXPECT_FALSE(dlg.m_BtnStart.IsWindowEnabled());
+        EXPECT_FALSE(dlg.m_ComboSource.IsWindowEnabled());
+        EXPECT_EQ(SideOf("Ethernet"), SharingSide::Off);
+        EXPECT_EQ(OnOff(), u"OFF");
+        EXPECT_TRUE(Logged(u"Hosted network is not available on current NIC(s)."));
+        EXPECT_TRUE(Logged(u"Successfully disabled ICS."));
+    });
+}
+
+TEST_F(EventsTest, AvailableAgainReloadsTheFieldsAndTheIdleButtons) {
+    WithWindow([&] {
+        m_service.SetRadio(false);
+        WaitFor([&] { return !dlg.m_BtnStart.IsWindowEnabled(); });
+        // Edits the service never saw are replaced by what it holds.
+        ui::test::TypeText(dlg.m_EditSsid, u"Renamed");
+        ui::test::TypeText(dlg.m_EditMaxClients, u"3");
+        ui::test::TypeText(dlg.m_EditKey, u"second-secret");
+
+        m_service.SetRadio(true);
+        WaitFor([&] { return dlg.m_BtnStart.IsWindowEnabled(); });
+
+        CString text;
+        dlg.m_EditSsid.GetWindowText(text);
+        EXPECT_EQ(text, u"Cafe");
+        dlg.m_EditMaxClients.GetWindowText(text);
+        EXPECT_EQ(text, u"5");
+        dlg.m_EditKey.GetWindowText(text);
+        EXPECT_EQ(text, u"first-secret");
+        EXPECT_FALSE(dlg.m_BtnStop.IsWindowEnabled());
+        EXPECT_TRUE(dlg.m_ComboSource.IsWindowEnabled());
+        EXPECT_TRUE(Logged(u"Hosted network is available on current NIC(s)."));
+    });
+}
+
+TEST_F(EventsTest, AStartOrStopOutsideTheProgramChangesOnlyTheIndicator) {
+    WithWindow([&] {
+        ASSERT_EQ(m_service.StartUsing(), 0u);
+        WaitFor([&] { return OnOff() == u"ON"; });
+        EXPECT_TRUE(dlg.m_BtnStart.IsWindowEnabled());
+        EXPECT_FALSE(dlg.m_BtnStop.IsWindowEnabled());
+        EXPECT_FALSE(dlg.m_bHostedNetworkStarted);
+        EXPECT_TRUE(Logged(u"Hosted network is now started."));
+
+        ASSERT_EQ(m_service.StopUsing(), 0u);
+        WaitFor([&] { return OnOff() == u"OFF"; });
+        EXPECT_TRUE(dlg.m_BtnStart.IsWindowEnabled());
+        EXPECT_TRUE(Logged(u"Hosted network is now stopped."));
+    });
+}
+
+TEST_F(EventsTest, NotificationsWaitWhileTheWindowIsNotReady) {
+    WithWindow([&] {
+        dlg.SendMessage(WM_CLOSE); // closing: from here on nothing is drained
+        Station(true, kMacA);
+        dlg.SendMessage(WM_HOSTED_NETWORK_EVENT);
+        EXPECT_EQ(dlg.m_ListClients.GetItemCount(), 0);
+    });
+}
+
+// The window goes away while every resolver still polls; none may outlive its device or hang the close.
+TEST_F(EventsTest, ClosingWhileResolversRunNeitherHangsNorCrashes) {
+    WithWindow([&] {
+        Station(true, kMacA);
+        Station(true, kMacB);
+        Station(true, kMacC);
+        WaitFor([&] { return dlg.m_ListClients.GetItemCount() == 3; });
+        dlg.SendMessage(WM_CLOSE);
+    });
+    // TearDown destroys the window and waits for each resolver's end.
+}
+
+} // namespace
+} // namespace pondwick::test

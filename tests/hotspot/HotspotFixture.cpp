@@ -1,0 +1,227 @@
+#include "HotspotFixture.h"
+
+#include "platform/os/codepage.h"
+#include "platform/os/debug.h"
+#include "platform/os/fault.h"
+#include "platform/os/thread.h"
+#include "platform/sharing/backend.h"
+#include "platform/ui/wait_cursor.h"
+#include "platform/wlansvc/backend.h"
+#include "res/Resources.h"
+#include "sim/common/SimMachine.h"
+#include "wlan/WlanHostedNetwork.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace pondwick::test {
+
+namespace {
+
+constexpr char kResolverEnd[] = "CWlanDevice::ArpProc finished";
+constexpr char kJoined[] = "joined the hosted network";
+
+int CountContaining(const std::vector<std::string>& lines, const char* piece) {
+    int count = 0;
+    for (const std::string& line : lines) {
+        count += line.find(piece) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+void HotspotDlg::RunConsoleTool(LPCWSTR commandLine) {
+    commands.emplace_back(commandLine);
+}
+
+void HotspotDlg::PauseWindowThread(DWORD milliseconds) {
+    pauses.push_back(milliseconds);
+    pauseWaitCursors.push_back(ui::WaitCursorDepth());
+    if (milliseconds != 1000) {
+        Sleep(milliseconds);
+    }
+}
+
+LRESULT HotspotDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_HOSTED_NETWORK_EVENT) {
+        ++eventMessages;
+    }
+    return CPondwickDlg::WindowProc(message, wParam, lParam);
+}
+
+ToolkitStarted::ToolkitStarted() {
+    ui::test::StartToolkit(res::Module());
+}
+
+void HotspotTest::SetUp() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pondwick-policy-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    m_policyRoot = pattern;
+    setenv("PONDWICK_POLICY_ROOT", m_policyRoot.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", "/nonexistent-pondwick-config", 1);
+    unsetenv("PONDWICK_DEFAULT_KEY");
+
+    wlansvc::SetBackendForTesting(&m_backend);
+    WriteMachine(sim::FreshMachine().connections);
+    SetMachine(true, 10, 0);
+
+    os::SetDebugOutputCapture([this](std::string_view text) {
+        std::lock_guard lock(m_logMutex);
+        m_debugLines.emplace_back(text);
+        m_logChanged.notify_all();
+    });
+    ui::SetModalHook([this](const ui::ModalRequest& request) -> std::optional<INT_PTR> {
+        if (request.kind == ui::ModalRequest::Kind::MessageBox) {
+            m_boxes.push_back(request);
+            return IDOK;
+        }
+        return std::nullopt;
+    });
+}
+
+void HotspotTest::TearDown() {
+    m_pDlg.reset();
+    // Every resolver the window started has been told to end; each reports its end once. The capture must
+    // outlive them all.
+    {
+        std::unique_lock lock(m_logMutex);
+        const bool ended = m_logChanged.wait_for(lock, std::chrono::seconds(30), [this] {
+            return CountContaining(m_debugLines, kResolverEnd) >= CountContaining(m_debugLines, kJoined);
+        });
+        EXPECT_TRUE(ended) << "a resolver did not end";
+    }
+    os::SetDebugOutputCapture({});
+    ui::SetModalHook({});
+    sharing::SetCallObserver({});
+    os::ClearCallFailures();
+    wlansvc::SetBackendForTesting(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(m_policyRoot, ignored);
+    unsetenv("PONDWICK_POLICY_ROOT");
+}
+
+void HotspotTest::SetMachine(bool administrator, unsigned long major, unsigned long minor) {
+    sim::MachineSettings settings;
+    settings.administrator = administrator;
+    settings.majorVersion = major;
+    settings.minorVersion = minor;
+    std::string error;
+    ASSERT_TRUE(sim::SaveMachineSettings(settings, &error)) << error;
+}
+
+void HotspotTest::SetPolicy(const std::string& storeText) {
+    const std::filesystem::path folder = std::filesystem::path(m_policyRoot) / "etc" / "pondwick";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "policy.reg") << storeText;
+}
+
+void HotspotTest::PresetService(const std::u16string& name, DWORD maxPeers, const std::u16string& key) {
+    CWlanHostedNetwork manager;
+    ASSERT_EQ(manager.Open(), S_OK);
+    ASSERT_EQ(manager.ApplyConnectionSettings(name, maxPeers), S_OK);
+    ASSERT_EQ(manager.ApplyKey(key), S_OK);
+}
+
+void HotspotTest::PresetSharing(const std::string& publicName, const std::string& privateName) {
+    sim::SharingState state = ReadMachine();
+    for (sim::SimConnection& connection : state.connections) {
+        if (connection.name == publicName) {
+            connection.sharing = sharing::SharingSide::Public;
+        } else if (connection.name == privateName) {
+            connection.sharing = sharing::SharingSide::Private;
+        }
+    }
+    WriteMachine(state.connections, state.faults);
+}
+
+void HotspotTest::WithWindow(const std::function<void()>& body) {
+    ui::test::RunModal(dlg, body);
+}
+
+void HotspotTest::WaitFor(const std::function<bool()>& done) {
+    ASSERT_TRUE(ui::test::ProcessMessagesUntil(done)) << "the window never reached the expected state";
+}
+
+void HotspotTest::ClickStart() {
+    ui::test::ClickButton(dlg.m_BtnStart);
+}
+
+void HotspotTest::ClickStop() {
+    ui::test::ClickButton(dlg.m_BtnStop);
+}
+
+std::vector<std::u16string> HotspotTest::BoxTexts() const {
+    std::vector<std::u16string> texts;
+    for (const ui::ModalRequest& box : m_boxes) {
+        texts.push_back(box.text);
+    }
+    return texts;
+}
+
+std::vector<std::u16string> HotspotTest::Lines() {
+    std::lock_guard lock(m_logMutex);
+    std::vector<std::u16string> lines;
+    for (const std::string& line : m_debugLines) {
+        // Activity lines start with their "[MM/DD/YYYY:hh:mm:ss] " stamp.
+        if (line.size() > 22 && line[0] == '[' && line[20] == ']' && line[21] == ' ') {
+            lines.push_back(os::Utf8ToUtf16(line.substr(22)));
+        }
+    }
+    return lines;
+}
+
+bool HotspotTest::Logged(const std::u16string& line) {
+    const std::vector<std::u16string> lines = Lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+sharing::SharingSide HotspotTest::SideOf(const std::string& connectionName) const {
+    for (const sim::SimConnection& connection : ReadMachine().connections) {
+        if (connection.name == connectionName) {
+            return connection.sharing;
+        }
+    }
+    ADD_FAILURE() << "no connection " << connectionName;
+    return sharing::SharingSide::Off;
+}
+
+GUID HotspotTest::GuidOf(const std::string& connectionName) const {
+    for (const sim::SimConnection& connection : ReadMachine().connections) {
+        if (connection.name == connectionName) {
+            return connection.guid;
+        }
+    }
+    ADD_FAILURE() << "no connection " << connectionName;
+    return {};
+}
+
+std::vector<std::u16string> HotspotTest::Rows(int column) const {
+    std::vector<std::u16string> rows;
+    for (int row = 0; row < dlg.m_ListClients.GetItemCount(); ++row) {
+        rows.push_back(dlg.m_ListClients.GetItemText(row, column));
+    }
+    return rows;
+}
+
+std::vector<std::u16string> HotspotTest::SourceItems() const {
+    std::vector<std::u16string> items;
+    for (int item = 0; item < dlg.m_ComboSource.GetCount(); ++item) {
+        CString text;
+        dlg.m_ComboSource.GetLBText(item, text);
+        items.push_back(text);
+    }
+    return items;
+}
+
+std::u16string HotspotTest::SelectedSource() const {
+    CString text;
+    if (const int selected = dlg.m_ComboSource.GetCurSel(); selected >= 0) {
+        dlg.m_ComboSource.GetLBText(selected, text);
+    }
+    return text;
+}
+
+} // namespace pondwick::test

@@ -1,0 +1,124 @@
+// What the window finds at start-up: the machine's rights and policy, the service's settings and state, and
+// the commands it runs on the way in and out.
+#include "HotspotFixture.h"
+#include "res/resource.h"
+
+namespace pondwick::test {
+namespace {
+
+constexpr char16_t kNotAdmin[] =
+    u"The application is not running with Admin privilege, user will not have access to ICS controls.";
+constexpr char16_t kPolicy[] =
+    u"ICS is disabled by domain administrator, user will not have access to ICS controls.";
+
+std::string PolicyStore(const std::string& value) {
+    return "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Policies\\Microsoft\\Windows\\Network Connections]\n"
+           "\"NC_ShowSharedAccessUI\"=" +
+           value + "\n";
+}
+
+using InitTest = HotspotTest;
+
+TEST_F(InitTest, RightsAndPolicyDecideWhetherSharingMayBeUsed) {
+    static const struct {
+        const char* what;
+        bool administrator;
+        const char* policyValue; // null: no store at all
+        const char16_t* box;     // null: none
+    } kCases[] = {
+        {"administrator without policy", true, nullptr, nullptr},
+        {"not an administrator", false, nullptr, kNotAdmin},
+        {"policy forbids", true, "dword:00000000", kPolicy},
+        {"policy allows", true, "dword:00000001", nullptr},
+        {"policy of another type", true, "\"0\"", nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        SetMachine(c.administrator, 10, 0);
+        SetPolicy(c.policyValue != nullptr ? PolicyStore(c.policyValue) : "");
+        m_boxes.clear();
+        HotspotDlg window;
+        ui::test::RunModal(window, [&] {
+            const CWnd* source = window.GetDlgItem(IDC_COMBO_SOURCE);
+            ASSERT_NE(source, nullptr);
+            EXPECT_EQ(source->IsWindowEnabled(), c.box == nullptr);
+            EXPECT_EQ(window.m_bIcsUsable, c.box == nullptr);
+            // The hotspot itself stays usable.
+            EXPECT_TRUE(window.m_BtnStart.IsWindowEnabled());
+            if (c.box != nullptr) {
+                EXPECT_EQ(ui::test::FocusedControlId(window), IDC_EDIT_SSID);
+            }
+        });
+        EXPECT_EQ(BoxTexts(),
+                  c.box != nullptr ? std::vector<std::u16string>{c.box} : std::vector<std::u16string>{});
+    }
+}
+
+TEST_F(InitTest, TheFieldsShowTheServiceSettingsWithTheLimitCappedAtTen) {
+    static const struct {
+        DWORD limit;
+        const char16_t* shown;
+    } kCases[] = {{25, u"10"}, {10, u"10"}, {7, u"7"}, {1, u"1"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.limit);
+        PresetService(u"Cafe", c.limit, u"first-secret");
+        HotspotDlg window;
+        ui::test::RunModal(window, [&] {
+            CString text;
+            window.m_EditMaxClients.GetWindowText(text);
+            EXPECT_EQ(text, c.shown);
+            window.m_EditSsid.GetWindowText(text);
+            EXPECT_EQ(text, u"Cafe");
+            window.m_EditKey.GetWindowText(text);
+            EXPECT_EQ(text, u"first-secret");
+        });
+    }
+}
+
+TEST_F(InitTest, ANetworkAlreadyActiveShowsOnAndTheStartedState) {
+    PresetService(u"Cafe", 5, u"first-secret");
+    ASSERT_EQ(m_service.StartUsing(), 0u);
+    WithWindow([&] {
+        CString text;
+        dlg.m_StaticOnOff.GetWindowText(text);
+        EXPECT_EQ(text, u"ON");
+        EXPECT_TRUE(dlg.m_bHostedNetworkStarted);
+        EXPECT_FALSE(dlg.m_BtnStart.IsWindowEnabled());
+        EXPECT_TRUE(dlg.m_BtnStop.IsWindowEnabled());
+        EXPECT_FALSE(dlg.m_EditSsid.IsWindowEnabled());
+        EXPECT_TRUE(Logged(u"Hosted network has already started."));
+    });
+}
+
+TEST_F(InitTest, TheHostedNetworkIsAllowedAtStartAndDisallowedOnlyByTheCloseBox) {
+    ui::test::RunModal(dlg, [&] { dlg.SendMessage(WM_CLOSE); });
+    EXPECT_EQ(dlg.commands, (std::vector<std::u16string>{u"netsh wlan set hostednetwork mode=allow",
+                                                         u"netsh wlan set hostednetwork mode=disallow"}));
+
+    HotspotDlg escaped;
+    ui::test::RunModal(escaped, [&] { ui::test::PressKey(escaped, ui::test::Key::Escape); });
+    EXPECT_EQ(escaped.commands, std::vector<std::u16string>{u"netsh wlan set hostednetwork mode=allow"});
+}
+
+TEST_F(InitTest, AFailingManagerLeavesTheWindowUsableAndNotReady) {
+    static const struct {
+        const char* call;
+        const char16_t* line;
+    } kCases[] = {
+        {"WlanOpenHandle", u"Failed to initialize WiFi manager."},
+        {"WlanRegisterNotification", u"Failed to initialize WiFi manager."},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.call);
+        m_service.SetFault(c.call, 31, sim::FaultMode::Once);
+        HotspotDlg window;
+        ui::test::RunModal(window, [&] {
+            EXPECT_EQ(window.m_pNotificationSink, nullptr);
+            EXPECT_EQ(window.m_ListClients.GetColumnCount(), 0);
+        });
+        EXPECT_TRUE(Logged(c.line));
+    }
+}
+
+} // namespace
+} // namespace pondwick::test

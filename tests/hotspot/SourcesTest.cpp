@@ -1,0 +1,62 @@
+// The Internet source list: what it offers, how a choice survives a refresh, and sharing the chosen source.
+#include "HotspotFixture.h"
+#include "platform/sharing/backend.h"
+
+namespace pondwick::test {
+namespace {
+
+using SourcesTest = HotspotTest;
+
+TEST_F(SourcesTest, OffersShareableConnectionsButNeverTheHotspotsOwnAdapter) {
+    WithWindow([&] {
+        // Only LAN connections that are not plainly disconnected can be shared.
+        EXPECT_EQ(SourceItems(), (std::vector<std::u16string>{u"Ethernet", u"Ethernet 2"}));
+        EXPECT_EQ(SelectedSource(), u"Ethernet");
+        EXPECT_TRUE(dlg.m_ComboSource.IsWindowEnabled());
+    });
+}
+
+TEST_F(SourcesTest, AChoiceSurvivesARefreshByItsName) {
+    WithWindow([&] {
+        dlg.m_ComboSource.SetCurSel(1);
+        ui::test::ClickButton(dlg.m_BtnRefresh);
+        EXPECT_EQ(SelectedSource(), u"Ethernet 2");
+
+        // When the chosen connection goes away, the first one listed is chosen again.
+        sim::SharingState state = ReadMachine();
+        std::erase_if(state.connections, [](const sim::SimConnection& c) { return c.name == "Ethernet 2"; });
+        WriteMachine(state.connections);
+        ui::test::ClickButton(dlg.m_BtnRefresh);
+        EXPECT_EQ(SourceItems(), std::vector<std::u16string>{u"Ethernet"});
+        EXPECT_EQ(SelectedSource(), u"Ethernet");
+    });
+}
+
+TEST_F(SourcesTest, AShareThatFailsOnceIsTriedAgainAfterARefresh) {
+    ArmFault("EnableSharing", E_FAIL, /*once=*/true, GuidOf("Ethernet"));
+    WithWindow([&] {
+        ClickStart();
+        EXPECT_TRUE(BoxTexts().empty());
+        EXPECT_TRUE(dlg.m_bIcsActive);
+        EXPECT_EQ(SideOf("Ethernet"), sharing::SharingSide::Public);
+        EXPECT_EQ(SideOf("Local Area Connection* 2"), sharing::SharingSide::Private);
+        EXPECT_TRUE(Logged(u"Successfully enabled ICS."));
+    });
+}
+
+TEST_F(SourcesTest, WithoutAnySourceTheHotspotStartsWithoutSharingOrMessage) {
+    sim::SharingState state = ReadMachine();
+    std::erase_if(state.connections,
+                  [](const sim::SimConnection& c) { return c.name.rfind("Ethernet", 0) == 0; });
+    WriteMachine(state.connections);
+    WithWindow([&] {
+        ASSERT_TRUE(SourceItems().empty());
+        ClickStart();
+        EXPECT_TRUE(BoxTexts().empty());
+        EXPECT_TRUE(dlg.m_bHostedNetworkStarted);
+        EXPECT_FALSE(dlg.m_bIcsActive);
+    });
+}
+
+} // namespace
+} // namespace pondwick::test

@@ -1,0 +1,223 @@
+// Starting and stopping from the window: what is written to the service, in which order sharing and start
+// come, and what the user sees when a step fails.
+#include "HotspotFixture.h"
+#include "platform/sharing/backend.h"
+#include "platform/ui/wait_cursor.h"
+
+namespace pondwick::test {
+namespace {
+
+using sharing::SharingCall;
+using sharing::SharingSide;
+
+constexpr DWORD kGenFailure = 31; // ERROR_GEN_FAILURE
+constexpr DWORD kInvalidParameter = 87;
+// The hosted network's own adapter on the simulated machine.
+constexpr char kHostedName[] = "Local Area Connection* 2";
+
+class StartStopTest : public HotspotTest {
+protected:
+    void SetUp() override {
+        HotspotTest::SetUp();
+        PresetService(u"Cafe", 5, u"first-secret");
+    }
+    // Counts the sharing manager's creations (each loads netshell once).
+    void CountManagerCreations() {
+        sharing::SetCallObserver([this](SharingCall call, const GUID*) {
+            if (call == SharingCall::LoadLibraryW) {
+                ++m_creations;
+            }
+        });
+    }
+    bool StartedControls() const {
+        return !dlg.m_BtnStart.IsWindowEnabled() && dlg.m_BtnStop.IsWindowEnabled() &&
+               !dlg.m_EditSsid.IsWindowEnabled();
+    }
+    bool IdleControls() const {
+        return dlg.m_BtnStart.IsWindowEnabled() && !dlg.m_BtnStop.IsWindowEnabled() &&
+               dlg.m_EditSsid.IsWindowEnabled() && dlg.m_BtnRefresh.IsWindowEnabled();
+    }
+    bool ServiceActive() {
+        wlansvc::ServiceStatus status;
+        return m_service.QueryStatus(status) == 0 && status.state == 2;
+    }
+    std::u16string ServiceKey() {
+        wlansvc::SecondaryKey key;
+        EXPECT_EQ(m_service.QuerySecondaryKey(key), 0u);
+        return key.data.empty() ? u"" : std::u16string(key.data.begin(), key.data.end() - 1);
+    }
+
+    int m_creations = 0;
+};
+
+struct WriteCase {
+    const char* what;
+    const char16_t* name;
+    const char16_t* limit;
+    const char16_t* key;
+    bool settingsWritten;
+    bool keyWritten;
+};
+
+class StartWritesTest : public StartStopTest, public ::testing::WithParamInterface<WriteCase> {};
+
+// A write that must not happen is made to fail, so that it would fail the start.
+TEST_P(StartWritesTest, WritesOnlyWhatChangedAndRecreatesTheSharingManagerAroundSettings) {
+    const WriteCase& c = GetParam();
+    WithWindow([&] {
+        const std::vector<std::u16string> sourcesBefore = SourceItems();
+        const std::u16string selectedBefore = SelectedSource();
+        ASSERT_FALSE(sourcesBefore.empty());
+        if (!c.settingsWritten) {
+            m_service.SetFault("WlanHostedNetworkSetProperty", kInvalidParameter, sim::FaultMode::Always);
+        }
+        if (!c.keyWritten) {
+            m_service.SetFault("WlanHostedNetworkSetSecondaryKey", kInvalidParameter, sim::FaultMode::Always);
+        }
+        ui::test::TypeText(dlg.m_EditSsid, c.name);
+        ui::test::TypeText(dlg.m_EditKey, c.key);
+        ui::test::TypeText(dlg.m_EditMaxClients, c.limit);
+        CountManagerCreations();
+
+        ClickStart();
+
+        EXPECT_TRUE(BoxTexts().empty());
+        EXPECT_TRUE(dlg.m_bHostedNetworkStarted);
+        EXPECT_TRUE(StartedControls());
+        EXPECT_EQ(m_creations, c.settingsWritten ? 1 : 0);
+        EXPECT_EQ(SourceItems(), sourcesBefore);
+        EXPECT_EQ(SelectedSource(), selectedBefore);
+        EXPECT_EQ(ServiceKey(), std::u16string(c.key));
+        // The window keeps still for a second after the success, under the wait cursor.
+        EXPECT_EQ(dlg.pauses, std::vector<DWORD>{1000});
+        EXPECT_EQ(dlg.pauseWaitCursors, std::vector<int>{1});
+        EXPECT_EQ(ui::WaitCursorDepth(), 0);
+        WaitFor([&] { return dlg.m_StaticOnOff.GetWindowTextLength() == 2; });
+    });
+}
+
+const WriteCase kWriteCases[] = {
+    {"NothingChanged", u"Cafe", u"5", u"first-secret", false, false},
+    {"KeyOnly", u"Cafe", u"5", u"second-secret", false, true},
+    {"Name", u"Bakery", u"5", u"first-secret", true, false},
+    {"Limit", u"Cafe", u"7", u"first-secret", true, false},
+};
+INSTANTIATE_TEST_SUITE_P(Changes, StartWritesTest, ::testing::ValuesIn(kWriteCases),
+                         [](const auto& testInfo) { return std::string(testInfo.param.what); });
+
+TEST_F(StartStopTest, OnOlderWindowsSharingComesFirstAndAFailedStartRestoresTheEarlierSharing) {
+    SetMachine(true, 6, 1);
+    PresetSharing("Ethernet 2", kHostedName);
+    WithWindow([&] {
+        ASSERT_EQ(SelectedSource(), u"Ethernet");
+        bool sharedBeforeStart = false;
+        sharing::SetCallObserver([&](SharingCall call, const GUID* connection) {
+            if (call == SharingCall::EnableSharing && connection != nullptr &&
+                *connection == GuidOf("Ethernet")) {
+                sharedBeforeStart = !ServiceActive();
+            }
+        });
+        m_service.SetFault("WlanHostedNetworkStartUsing", kGenFailure, sim::FaultMode::Once);
+
+        ClickStart();
+
+        EXPECT_TRUE(sharedBeforeStart);
+        EXPECT_EQ(BoxTexts(),
+                  std::vector<std::u16string>{u"Failed to start the hosted network. Error code 8007001f."});
+        EXPECT_EQ(SideOf("Ethernet 2"), SharingSide::Public);
+        EXPECT_EQ(SideOf(kHostedName), SharingSide::Private);
+        EXPECT_EQ(SideOf("Ethernet"), SharingSide::Off);
+        EXPECT_FALSE(ServiceActive());
+        EXPECT_FALSE(dlg.m_bHostedNetworkStarted);
+        EXPECT_TRUE(IdleControls());
+        EXPECT_TRUE(dlg.pauses.empty());
+    });
+}
+
+TEST_F(StartStopTest, ASharingFailureOnNewerWindowsLeavesTheNetworkStartedAndTheEarlierSharingBack) {
+    PresetSharing("Ethernet 2", kHostedName);
+    ArmFault("EnableSharing", E_FAIL, /*once=*/false, GuidOf("Ethernet"));
+    WithWindow([&] {
+        ClickStart();
+
+        EXPECT_EQ(BoxTexts(),
+                  (std::vector<std::u16string>{u"Failed to enable ICS. Error code 80004005.",
+                                               u"Failed to start the hosted network. Error code 80004005."}));
+        EXPECT_TRUE(Logged(u"Failed to enable ICS. Error code 80004005."));
+        EXPECT_TRUE(ServiceActive());
+        EXPECT_TRUE(dlg.m_bHostedNetworkStarted);
+        EXPECT_TRUE(StartedControls());
+        EXPECT_FALSE(dlg.m_bIcsActive);
+        EXPECT_EQ(SideOf("Ethernet 2"), SharingSide::Public);
+        EXPECT_EQ(SideOf(kHostedName), SharingSide::Private);
+    });
+}
+
+TEST_F(StartStopTest, StopAfterSharingSwitchesSharingOffAndForceStops) {
+    WithWindow([&] {
+        ClickStart();
+        ASSERT_TRUE(dlg.m_bIcsActive);
+        ASSERT_EQ(SideOf("Ethernet"), SharingSide::Public);
+        // A stop that went through stop-using would fail.
+        m_service.SetFault("WlanHostedNetworkStopUsing", kGenFailure, sim::FaultMode::Always);
+
+        ClickStop();
+
+        EXPECT_TRUE(BoxTexts().empty());
+        EXPECT_FALSE(ServiceActive());
+        EXPECT_EQ(SideOf("Ethernet"), SharingSide::Off);
+        EXPECT_EQ(SideOf(kHostedName), SharingSide::Off);
+        EXPECT_TRUE(Logged(u"Successfully disabled ICS."));
+        EXPECT_TRUE(Logged(u"Stopped using hosted network."));
+        EXPECT_TRUE(IdleControls());
+    });
+}
+
+TEST_F(StartStopTest, AStopWhileTheNetworkIsNotActiveReportsInvalidStateAndShowsTheIdleControls) {
+    SetMachine(false, 10, 0); // no sharing, so the plain stop runs
+    WithWindow([&] {
+        m_boxes.clear();
+        ClickStart();
+        ASSERT_TRUE(dlg.m_bHostedNetworkStarted);
+        ASSERT_EQ(m_service.StopUsing(), 0u); // stopped outside the program
+        WaitFor([&] { return dlg.m_StaticOnOff.GetWindowTextLength() == 3; });
+        ASSERT_TRUE(dlg.m_BtnStop.IsWindowEnabled());
+
+        ClickStop();
+
+        EXPECT_EQ(BoxTexts(),
+                  std::vector<std::u16string>{u"Failed to stop the hostednetwork. Error code 8007139f."});
+        EXPECT_FALSE(dlg.m_bHostedNetworkStarted);
+        EXPECT_TRUE(dlg.m_BtnStart.IsWindowEnabled());
+        EXPECT_FALSE(dlg.m_BtnStop.IsWindowEnabled());
+    });
+}
+
+TEST_F(StartStopTest, ALimitThatIsNotANumberIsReportedAndTheStartGoesOnWithThePreviousOne) {
+    WithWindow([&] {
+        ui::test::TypeText(dlg.m_EditMaxClients, u"many");
+        ClickStart();
+        EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{u"Enter an integer."});
+        EXPECT_TRUE(ServiceActive());
+        EXPECT_TRUE(StartedControls());
+    });
+}
+
+TEST_F(StartStopTest, AFailedWriteIsReportedAndWrittenAgainNextTime) {
+    WithWindow([&] {
+        ui::test::TypeText(dlg.m_EditSsid, u"Bakery");
+        m_service.SetFault("WlanHostedNetworkSetProperty", kGenFailure, sim::FaultMode::Once);
+        ClickStart();
+        EXPECT_EQ(BoxTexts(),
+                  std::vector<std::u16string>{u"Failed to start the hosted network. Error code 8007001f."});
+        EXPECT_TRUE(IdleControls());
+        EXPECT_FALSE(ServiceActive());
+
+        ClickStart();
+        EXPECT_EQ(m_boxes.size(), 1u);
+        EXPECT_TRUE(ServiceActive());
+    });
+}
+
+} // namespace
+} // namespace pondwick::test
