@@ -39,26 +39,14 @@ const std::map<std::string, Verb>& Verbs() {
     return kVerbs;
 }
 
-const char* StateName(DWORD state) {
-    switch (state) {
-    case wlan_hosted_network_unavailable:
-        return "unavailable";
-    case wlan_hosted_network_idle:
-        return "idle";
-    case wlan_hosted_network_active:
-        return "active";
-    default:
-        return "?";
-    }
-}
-
 // One line a notification, decoded where its size allows.
 std::string Describe(const wlansvc::Notification& n) {
     if (n.source == WLAN_NOTIFICATION_SOURCE_HNWK && n.code == wlan_hosted_network_state_change &&
         n.data.size() == sizeof(WLAN_HOSTED_NETWORK_STATE_CHANGE)) {
         WLAN_HOSTED_NETWORK_STATE_CHANGE change;
         std::memcpy(&change, n.data.data(), sizeof change);
-        return std::string("state ") + StateName(change.OldState) + " -> " + StateName(change.NewState);
+        return std::string("state ") + HostedNetworkStateName(change.OldState) + " -> " +
+               HostedNetworkStateName(change.NewState);
     }
     if (n.source == WLAN_NOTIFICATION_SOURCE_HNWK && n.code == wlan_hosted_network_peer_state_change &&
         n.data.size() == sizeof(WLAN_HOSTED_NETWORK_DATA_PEER_STATE_CHANGE)) {

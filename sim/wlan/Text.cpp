@@ -1,6 +1,8 @@
 // Small text helpers of the simulated wireless service.
 #include "sim/wlan/Text.h"
 
+#include "platform/wlansvc/wlanapi.h"
+
 #include <charconv>
 #include <cstdio>
 
@@ -158,6 +160,19 @@ std::optional<DWORD> ParseNumber(std::string_view text) {
         return std::nullopt;
     }
     return value;
+}
+
+const char* HostedNetworkStateName(DWORD state) {
+    switch (state) {
+    case wlan_hosted_network_unavailable:
+        return "unavailable";
+    case wlan_hosted_network_idle:
+        return "idle";
+    case wlan_hosted_network_active:
+        return "active";
+    default:
+        return "unknown";
+    }
 }
 
 } // namespace pondwick::sim

@@ -28,6 +28,9 @@ bool IsIpv4(std::string_view text);
 // A host name: 1 to 63 letters, digits, '-' and '.', not starting with '-'.
 bool IsHostName(std::string_view text);
 
+// "unavailable", "idle", "active", or "unknown" for any other value.
+const char* HostedNetworkStateName(DWORD state);
+
 // Splits on spaces and tabs; no quoting.
 std::vector<std::string> SplitWords(std::string_view text);
 // Parses decimal or 0x-prefixed hexadecimal into 32 bits.

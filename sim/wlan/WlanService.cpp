@@ -26,19 +26,6 @@ PersistentSettings FreshSettings() {
     return settings;
 }
 
-const char* StateName(DWORD state) {
-    switch (state) {
-    case wlan_hosted_network_unavailable:
-        return "unavailable";
-    case wlan_hosted_network_idle:
-        return "idle";
-    case wlan_hosted_network_active:
-        return "active";
-    default:
-        return "unknown";
-    }
-}
-
 bool IsPrintable(const std::vector<BYTE>& bytes) {
     for (const BYTE b : bytes) {
         if (b < 0x20 || b > 0x7E) {
@@ -267,21 +254,17 @@ DWORD WlanService::StartUsing() {
 }
 
 DWORD WlanService::StopUsing() {
-    std::lock_guard lock(m_mutex);
-    if (const DWORD fault = TakeFaultLocked("WlanHostedNetworkStopUsing")) {
-        return fault;
-    }
-    if (!m_active) {
-        return ERROR_INVALID_STATE;
-    }
-    m_active = false;
-    SettleLocked(wlan_hosted_network_active, wlan_hosted_network_reason_user_action);
-    return ERROR_SUCCESS;
+    return Stop("WlanHostedNetworkStopUsing");
 }
 
 DWORD WlanService::ForceStop() {
+    return Stop("WlanHostedNetworkForceStop");
+}
+
+// A plain stop and a forced one end the same way here: the simulated radio has nobody to ask for permission.
+DWORD WlanService::Stop(std::string_view call) {
     std::lock_guard lock(m_mutex);
-    if (const DWORD fault = TakeFaultLocked("WlanHostedNetworkForceStop")) {
+    if (const DWORD fault = TakeFaultLocked(call)) {
         return fault;
     }
     if (!m_active) {
@@ -438,7 +421,7 @@ std::optional<std::string> WlanService::ResolveName(std::string_view ip) {
 std::string WlanService::Describe() {
     std::lock_guard lock(m_mutex);
     std::ostringstream out;
-    out << "state=" << StateName(StateLocked()) << '\n'
+    out << "state=" << HostedNetworkStateName(StateLocked()) << '\n'
         << "radio=" << (m_radioOn ? "on" : "off") << '\n'
         << "enabled=" << (m_settings.enabled ? 1 : 0) << '\n';
     if (IsPrintable(m_settings.name)) {

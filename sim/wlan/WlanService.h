@@ -107,6 +107,8 @@ private:
     };
 
     DWORD TakeFaultLocked(std::string_view call);
+    // Ends an active network for either kind of stop; `call` names the fault that may stand in its way.
+    DWORD Stop(std::string_view call);
     DWORD StateLocked() const;
     DWORD SaveLocked();
     void BroadcastLocked(DWORD code, std::vector<BYTE> data);
