@@ -16,11 +16,6 @@ if ! command -v xvfb-run >/dev/null; then
     exit 1
 fi
 unset QT_QPA_PLATFORM
-# The X keyboard library copies bounded, unterminated names with strndup, which is correct; strict string
-# checks of an AddressSanitizer build would report it, so they are off for the real program on X.
-if [ -n "${ASAN_OPTIONS:-}" ]; then
-    export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
-fi
 PONDWICK_SCREENSHOT="$output" PONDWICK_SCREENSHOT_DELAY_MS=500 \
     xvfb-run -a -s "-screen 0 1024x768x24" "$program"
 test -s "$output"
