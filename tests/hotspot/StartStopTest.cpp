@@ -179,6 +179,9 @@ TEST_F(StartStopTest, AStopWhileTheNetworkIsNotActiveReportsInvalidStateAndShows
         m_boxes.clear();
         ClickStart();
         ASSERT_TRUE(dlg.m_bHostedNetworkStarted);
+        // "OFF" is also the text before the start is reported, so first see it reported: the manager has then
+        // followed the start, and the "OFF" below can only come from the stop.
+        WaitFor([&] { return dlg.m_StaticOnOff.GetWindowTextLength() == 2; });
         ASSERT_EQ(m_service.StopUsing(), 0u); // stopped outside the program
         WaitFor([&] { return dlg.m_StaticOnOff.GetWindowTextLength() == 3; });
         ASSERT_TRUE(dlg.m_BtnStop.IsWindowEnabled());
