@@ -1,0 +1,259 @@
+#include "WindowBench.h"
+
+#include "platform/net/sockets.h"
+#include "platform/os/codepage.h"
+#include "platform/process/process.h"
+#include "platform/ui/message.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/testing.h"
+#include "res/Resources.h"
+#include "sim/wlan/SimClient.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace pondwick::bench {
+
+std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+bool BenchDlg::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, limit, done);
+}
+
+LRESULT BenchDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    const std::int64_t arrived = NowNs();
+    if (message == WM_BENCH_PROBE) {
+        std::lock_guard lock(m_mutex);
+        if (recordProbes) {
+            probeDelayNs.push_back(arrived - static_cast<std::int64_t>(lParam));
+        }
+        return 0;
+    }
+    if (message == WM_HOSTED_NETWORK_EVENT || message == WM_TIMER) {
+        {
+            std::lock_guard lock(m_mutex);
+            (message == WM_TIMER ? timerNs : eventMessageNs).push_back(arrived);
+        }
+        const LRESULT result = CPondwickDlg::WindowProc(message, wParam, lParam);
+        const std::int64_t handled = NowNs();
+        {
+            std::lock_guard lock(m_mutex);
+            (message == WM_TIMER ? timerHandlingNs : eventHandlingNs).push_back(handled - arrived);
+        }
+        NoteRows(arrived, handled);
+        m_changed.notify_all();
+        return result;
+    }
+    return CPondwickDlg::WindowProc(message, wParam, lParam);
+}
+
+void BenchDlg::NoteRows(std::int64_t messageNs, std::int64_t nowNs) {
+    std::set<std::u16string> present;
+    const int count = m_ListClients.GetItemCount();
+    std::lock_guard lock(m_mutex);
+    for (int index = 0; index < count; ++index) {
+        const std::u16string mac = m_ListClients.GetItemText(index, 0);
+        present.insert(mac);
+        auto [it, added] = rows.try_emplace(mac);
+        Row& row = it->second;
+        if (added) {
+            row.shownNs = nowNs;
+        }
+        if (row.ip.empty()) {
+            if (std::u16string ip = m_ListClients.GetItemText(index, 1); !ip.empty()) {
+                row.ip = std::move(ip);
+                row.ipNs = nowNs;
+                row.ipTickNs = messageNs;
+            }
+        }
+        if (row.host.empty()) {
+            if (std::u16string host = m_ListClients.GetItemText(index, 2); !host.empty()) {
+                row.host = std::move(host);
+                row.hostNs = nowNs;
+                row.hostTickNs = messageNs;
+            }
+        }
+    }
+    std::erase_if(rows, [&](const auto& entry) { return present.count(entry.first) == 0; });
+}
+
+namespace {
+
+std::string MakePrivateFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pondwick-winbench-XXXXXX").string();
+    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
+
+} // namespace
+
+SimMachine::SimMachine() : m_dir(MakePrivateFolder()) {
+    if (m_dir.empty()) {
+        std::fprintf(stderr, "cannot make a private folder\n");
+        return;
+    }
+    // Like the windowed program: the tools' output goes nowhere but into the pipes that read it.
+    process::ActAsWindowedProgram();
+    setenv("PONDWICK_SIM_DIR", m_dir.c_str(), 1);
+    // No sharing policy store and no configuration file: the machine's own must not change the run.
+    setenv("PONDWICK_POLICY_ROOT", m_dir.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (m_dir + "/config").c_str(), 1);
+    unsetenv("PONDWICK_DEFAULT_KEY");
+    // The console tools the resolver runs are the build's, as for the program run from the build.
+    process::PutFolderFirstOnSearchPath(os::Utf8ToUtf16(PONDWICK_TOOLS_DIR));
+    std::string why;
+    if (!sim::EnsureServiceRunning(why)) {
+        std::fprintf(stderr, "the wireless service did not start: %s\n", why.c_str());
+        return;
+    }
+    m_ready = m_control.Connect(sim::ServiceSocketPath()) == 0;
+}
+
+SimMachine::~SimMachine() {
+    if (m_control.IsConnected()) {
+        std::string reply;
+        m_control.Request("SHUTDOWN", reply);
+        m_control.Close();
+        sim::WaitForServiceExit(5000);
+    }
+    if (!m_dir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+}
+
+std::string SimMachine::Request(const std::string& command) {
+    std::string reply;
+    if (m_control.Request(command, reply) != 0) {
+        return {};
+    }
+    return reply;
+}
+
+int RunWithWindow(BenchDlg& dialog, const std::function<void()>& driver) {
+    ui::test::StartToolkit(res::Module());
+    int boxes = 0;
+    const ui::ModalHook previous =
+        ui::SetModalHook([&](const ui::ModalRequest& request) -> std::optional<INT_PTR> {
+            if (request.kind == ui::ModalRequest::Kind::MessageBox) {
+                ++boxes;
+                std::fprintf(stderr, "error box: %s\n", os::Utf16ToUtf8(request.text).c_str());
+                return IDOK;
+            }
+            return std::nullopt;
+        });
+    // As the application does around its window: the resolvers' lookups need the socket library.
+    WSADATA sockets{};
+    WSAStartup(MAKEWORD(2, 0), &sockets);
+    bool opened = false;
+    std::thread driving;
+    ui::test::RunModalUntilEnded(dialog, [&] {
+        opened = true;
+        const HWND window = dialog.Window();
+        driving = std::thread([&driver, window] {
+            driver();
+            PostMessageW(window, WM_CLOSE, 0, 0);
+        });
+    });
+    if (driving.joinable()) {
+        driving.join();
+    }
+    WSACleanup();
+    ui::SetModalHook(previous);
+    return opened ? boxes : -1;
+}
+
+Distribution::Distribution(std::vector<std::int64_t> samples) : sorted(std::move(samples)) {
+    std::sort(sorted.begin(), sorted.end());
+}
+
+double Distribution::PercentileMs(double p) const {
+    if (sorted.empty()) {
+        return 0.0;
+    }
+    // Nearest rank: the smallest sample with at least p percent of the samples at or below it.
+    const auto rank = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(sorted.size())));
+    const std::size_t index = std::clamp<std::size_t>(rank, 1, sorted.size()) - 1;
+    return static_cast<double>(sorted[index]) / 1e6;
+}
+
+double Distribution::MaxMs() const {
+    return sorted.empty() ? 0.0 : static_cast<double>(sorted.back()) / 1e6;
+}
+
+std::string RunConditions() {
+    std::string load = "unknown";
+    if (std::ifstream file("/proc/loadavg"); file) {
+        double one = 0, five = 0, fifteen = 0;
+        file >> one >> five >> fifteen;
+        char text[96];
+        std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
+        load = text;
+    }
+    const std::time_t now = std::time(nullptr);
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+    std::ostringstream out;
+    out << "build: " << PONDWICK_BUILD_TYPE << "; run " << when << " on "
+        << std::thread::hardware_concurrency() << " cores, load average (1/5/15 min) at the end: " << load
+        << " (the machine is shared with other builds)\n";
+    return out.str();
+}
+
+void WriteResultsSection(const std::string& title, const std::string& body) {
+    const char* overridden = std::getenv("PONDWICK_BENCH_RESULTS");
+    const std::string path = overridden != nullptr && *overridden ? overridden : PONDWICK_BENCH_RESULTS_FILE;
+    const std::string heading = "## " + title;
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    bool found = false;
+    if (std::ifstream in(path); in) {
+        std::string line;
+        int part = 0; // 0 before the section, 1 inside it, 2 after it
+        while (std::getline(in, line)) {
+            if (part == 0 && line == heading) {
+                part = 1;
+                found = true;
+                continue;
+            }
+            if (part == 1 && line.rfind("## ", 0) == 0) {
+                part = 2;
+            }
+            if (part == 0) {
+                before.push_back(line);
+            } else if (part == 2) {
+                after.push_back(line);
+            }
+        }
+    }
+    if (before.empty() && !found) {
+        before = {"# Window latency benchmarks", "",
+                  "Written by the benchmarks in bench/window/ (each replaces its own section).", ""};
+    }
+    std::ofstream out(path, std::ios::trunc);
+    for (const std::string& line : before) {
+        out << line << '\n';
+    }
+    out << heading << '\n' << body;
+    if (!body.empty() && body.back() != '\n') {
+        out << '\n';
+    }
+    out << '\n';
+    for (const std::string& line : after) {
+        out << line << '\n';
+    }
+    std::printf("\n%s\n%s\n(written to %s)\n", heading.c_str(), body.c_str(), path.c_str());
+}
+
+} // namespace pondwick::bench
