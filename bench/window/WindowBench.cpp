@@ -19,12 +19,19 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace pondwick::bench {
 
 std::int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+std::int64_t ThreadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 bool BenchDlg::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -46,11 +53,16 @@ LRESULT BenchDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             std::lock_guard lock(m_mutex);
             (message == WM_TIMER ? timerNs : eventMessageNs).push_back(arrived);
         }
+        const std::int64_t cpuBefore = ThreadCpuNs();
         const LRESULT result = CPondwickDlg::WindowProc(message, wParam, lParam);
+        const std::int64_t cpu = ThreadCpuNs() - cpuBefore;
         const std::int64_t handled = NowNs();
         {
             std::lock_guard lock(m_mutex);
             (message == WM_TIMER ? timerHandlingNs : eventHandlingNs).push_back(handled - arrived);
+            if (message == WM_HOSTED_NETWORK_EVENT) {
+                eventCpuNs.push_back(cpu);
+            }
         }
         NoteRows(arrived, handled);
         m_changed.notify_all();

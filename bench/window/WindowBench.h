@@ -21,6 +21,8 @@ using Clock = std::chrono::steady_clock;
 
 // Nanoseconds on the steady clock, which every thread and process of the machine shares.
 std::int64_t NowNs();
+// The processor time the calling thread has used, in nanoseconds.
+std::int64_t ThreadCpuNs();
 
 // A probe the driver posts to the window: its LPARAM is the time it was posted.
 inline constexpr UINT WM_BENCH_PROBE = WM_APP + 0x20;
@@ -50,8 +52,9 @@ public:
     std::vector<std::int64_t> probeDelayNs;    // guarded by m_mutex: posting to handling of each probe
     std::vector<std::int64_t> eventHandlingNs; // guarded by m_mutex: how long each notification message took
     std::vector<std::int64_t> timerHandlingNs; // guarded by m_mutex: how long each list refresh took
-    std::map<std::u16string, Row> rows;        // guarded by m_mutex: by MAC text, while the row lives
-    bool recordProbes = false;                 // guarded by m_mutex
+    std::vector<std::int64_t> eventCpuNs; // guarded by m_mutex: the window thread's processor time in each
+    std::map<std::u16string, Row> rows;   // guarded by m_mutex: by MAC text, while the row lives
+    bool recordProbes = false;            // guarded by m_mutex
 
     HWND Window() const { return m_hWnd; }
 
