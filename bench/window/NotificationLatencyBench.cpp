@@ -84,7 +84,9 @@ void BM_BareSocketRoundTripBetweenProcesses(benchmark::State& state) {
     }
     const pid_t child = fork();
     if (child == 0) {
-        // Only async-signal-safe calls in the child of a threaded process.
+        // Only async-signal-safe calls in the child of a threaded process. Its copy of the other end must go,
+        // or the parent's close would never end the echo.
+        close(fds[0]);
         char buffer[256];
         for (;;) {
             const ssize_t n = recv(fds[1], buffer, sizeof buffer, 0);
