@@ -120,11 +120,6 @@ void CWlanDevice::SetIpAddress(std::u16string_view ip) {
 
 DWORD CWlanDevice::ThreadProc(LPVOID parameter) {
     auto* device = static_cast<CWlanDevice*>(parameter);
-    // The resolver, and the console tools it runs, give way to the window thread. Many clients joining at
-    // once start as many resolvers, each running a tool at once; at the window's own priority they kept the
-    // window thread waiting for the processor for seconds while it was still adding their rows. A failure
-    // leaves the resolver at normal priority.
-    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
     if (device != nullptr) {
         device->ArpProc();
         device->Release();

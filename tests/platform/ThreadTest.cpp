@@ -3,9 +3,7 @@
 #include "platform/os/sync.h"
 #include "platform/win/errors.h"
 
-#include <algorithm>
 #include <atomic>
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -87,57 +85,6 @@ TEST(LastError, BelongsToEachThread) {
     CloseHandle(thread);
     EXPECT_EQ(seen.load(), 0u);
     EXPECT_EQ(GetLastError(), 42u);
-}
-
-struct PriorityProbe {
-    BOOL lowered = FALSE;
-    int own = 0;   // the lowered thread's nice value
-    int child = 0; // that of a thread it started afterwards
-};
-
-DWORD ReadNice(LPVOID parameter) {
-    *static_cast<int*>(parameter) = getpriority(PRIO_PROCESS, 0);
-    return 0;
-}
-
-DWORD LowerAndStartAnother(LPVOID parameter) {
-    auto* probe = static_cast<PriorityProbe*>(parameter);
-    probe->lowered = SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
-    probe->own = getpriority(PRIO_PROCESS, 0);
-    HANDLE child = CreateThread(nullptr, 0, ReadNice, &probe->child, 0, nullptr);
-    if (child != nullptr) {
-        WaitForSingleObject(child, INFINITE);
-        CloseHandle(child);
-    }
-    return 0;
-}
-
-TEST(ThreadPriority, ALoweredThreadAndTheThreadsItStartsRunBelowItsCreator) {
-    const int creator = getpriority(PRIO_PROCESS, 0);
-    PriorityProbe probe;
-    HANDLE thread = CreateThread(nullptr, 0, LowerAndStartAnother, &probe, 0, nullptr);
-    ASSERT_NE(thread, nullptr);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-
-    EXPECT_TRUE(probe.lowered);
-    EXPECT_GT(probe.own, std::min(creator, 9));
-    EXPECT_EQ(probe.child, probe.own);
-    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), creator);
-}
-
-TEST(ThreadPriority, OnlyTheCallingThreadIsAccepted) {
-    Work work;
-    work.go = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-    work.done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE thread = CreateThread(nullptr, 0, Routine, &work, 0, nullptr);
-    ASSERT_NE(thread, nullptr);
-    EXPECT_FALSE(SetThreadPriority(thread, THREAD_PRIORITY_LOWEST));
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    CloseHandle(work.go);
-    CloseHandle(work.done);
 }
 
 } // namespace
