@@ -1,6 +1,7 @@
 // The simulated wireless service's socket server on POSIX.
 #include "sim/wlan/ServiceServer.h"
 
+#include "platform/win/errors.h"
 #include "sim/wlan/CommandHandler.h"
 #include "sim/wlan/SimClient.h"
 
@@ -66,12 +67,18 @@ struct ServiceServer::Impl {
     // Returns false when the service is to shut down.
     bool Serve(Connection& connection) {
         std::string buffer(kMaxMessage, '\0');
-        const ssize_t n = recv(connection.fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        // MSG_TRUNC makes recv tell the message's whole length even when only its head fits.
+        const ssize_t n = recv(connection.fd, buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC);
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
             return true;
         }
         if (n <= 0) {
             connection.broken = true;
+            return true;
+        }
+        if (static_cast<std::size_t>(n) > kMaxMessage) {
+            // The rest of the message is gone: a request cut short could read as another, valid one.
+            SendMessage(connection, "FAIL " + std::to_string(ERROR_INVALID_PARAMETER));
             return true;
         }
         buffer.resize(static_cast<std::size_t>(n));
