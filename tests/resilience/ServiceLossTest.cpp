@@ -2,6 +2,7 @@
 // the window keeps answering, reports what fails, closes, and nothing the service held is lost.
 #include "HotspotFixture.h"
 #include "RealService.h"
+#include "platform/os/codepage.h"
 #include "platform/wlansvc/backend.h"
 #include "sim/wlan/SimClient.h"
 #include "sim/wlan/Text.h"
@@ -150,6 +151,50 @@ TEST_F(ServiceLossTest, AKilledServiceComesBackAndTheHotspotStartsAgainWithTheSa
         EXPECT_TRUE(BoxTexts().empty());
     });
     ExpectSettingsInNewWindow();
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The key travels to the service and back, and nowhere else: not in a command line, the commands the window
+// runs, its debug output (the activity log included) or the service's event stream.
+TEST_F(ServiceLossTest, TheKeyAppearsInNoCommandLineLogOrEvent) {
+    const std::string newKey = "juniper-secret-77";
+    const std::string hexKey = sim::HexEncode(std::vector<BYTE>(newKey.begin(), newKey.end()));
+    sim::SimClient watcher;
+    ASSERT_EQ(watcher.Connect(sim::ServiceSocketPath()), 0);
+    ASSERT_EQ(watcher.Attach(), 0);
+    std::string commandLines;
+    WithWindow([&] {
+        ui::test::TypeText(dlg.m_EditKey, os::Utf8ToUtf16(newKey));
+        StartWithClients();
+        ClickStop();
+        WaitFor([&] { return TextOf(dlg.m_StaticOnOff) == u"OFF"; });
+        commandLines =
+            ReadFile("/proc/self/cmdline") + ReadFile("/proc/" + std::to_string(ServicePid()) + "/cmdline");
+    });
+    EXPECT_EQ(ServiceRequest("QUERY_KEY"), "OK 1 1 " + hexKey + "00") << "the key was not written";
+
+    std::vector<std::string> seen{commandLines};
+    for (const std::u16string& command : dlg.commands) {
+        seen.push_back(os::Utf16ToUtf8(command));
+    }
+    {
+        std::lock_guard lock(m_logMutex);
+        seen.insert(seen.end(), m_debugLines.begin(), m_debugLines.end());
+    }
+    // Everything the service sent while the window ran is queued on the watcher's connection already.
+    std::string event;
+    while (watcher.ReceiveEvent(event, 0) == 0) {
+        seen.push_back(event);
+    }
+    ASSERT_GT(seen.size(), 4u);
+    for (const std::string& text : seen) {
+        EXPECT_EQ(text.find(newKey), std::string::npos) << text;
+        EXPECT_EQ(text.find(hexKey.substr(0, 16)), std::string::npos) << text;
+    }
 }
 
 } // namespace
