@@ -223,6 +223,8 @@ TEST_F(AccessTest, MalformedAndOversizedRequestsAreRefusedAndChangeNothing) {
         {"negative number", "ARP_DELAY -1"},
         {"fault with code 0", "FAULT WlanOpenHandle 0"},
         {"fault with a bad mode", "FAULT WlanOpenHandle 5 sometimes"},
+        {"call name with a line break", "FAULT WlanOpenHandle\nfault=WlanHostedNetworkStartUsing 5"},
+        {"call name too long", "FAULT " + std::string(1000, 'W') + " 5"},
         {"bad boolean", "ENABLE maybe"},
         {"raw data not hexadecimal", "RAW 1 2 zz"},
         {"embedded NUL after a verb", "RESET\0"s},
@@ -246,6 +248,21 @@ TEST_F(AccessTest, MalformedAndOversizedRequestsAreRefusedAndChangeNothing) {
         EXPECT_EQ(reply, "FAIL 87");
         EXPECT_EQ(ServiceSnapshot(), before);
     }
+}
+
+// Failures are armed per call name: a client that invents names cannot make the service grow without bound.
+TEST_F(AccessTest, InventedCallNamesCannotGrowTheServiceWithoutBound) {
+    const std::string before = ServiceSnapshot();
+    std::string refusal;
+    for (int i = 0; i < 1000 && refusal.empty(); ++i) {
+        const std::string reply = ServiceRequest("FAULT Invented" + std::to_string(i) + " 5 always");
+        if (reply != "OK") {
+            refusal = reply;
+        }
+    }
+    EXPECT_EQ(refusal, "FAIL 1816") << "every invented name was kept";
+    EXPECT_EQ(ServiceRequest("CLEAR_FAULT"), "OK");
+    EXPECT_EQ(ServiceSnapshot(), before);
 }
 
 // A client that sends without ever reading its replies loses its connection; everyone else is served.
