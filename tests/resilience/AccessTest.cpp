@@ -208,6 +208,7 @@ TEST_F(AccessTest, MalformedAndOversizedRequestsAreRefusedAndChangeNothing) {
         const char* what;
         std::string request;
     } kCases[] = {
+        {"empty message", ""},
         {"blank line", "\n"},
         {"unknown verb", "BOGUS"},
         {"verb in lower case", "reset"},
