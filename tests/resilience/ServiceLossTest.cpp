@@ -109,6 +109,13 @@ TEST_P(ServiceLossCaseTest, FailuresAreReportedWithoutHangingAndTheSettingsSurvi
                                               lines.end()),
                   c.lines);
         ExpectWindowAnswers();
+        // The Internet sources come from the sharing side, which the wireless service's loss leaves alone.
+        if (dlg.m_BtnRefresh.IsWindowEnabled()) {
+            const std::vector<std::u16string> sources = SourceItems();
+            ui::test::ClickButton(dlg.m_BtnRefresh);
+            EXPECT_EQ(SourceItems(), sources);
+            EXPECT_EQ(BoxTexts().size(), 1u);
+        }
 
         dlg.SendMessage(WM_CLOSE);
         EXPECT_TRUE(ui::test::HasEnded(dlg));
