@@ -264,6 +264,9 @@ int Spawn(const std::string& program) {
                 dup2(null, 2);
             }
         }
+        // Nothing else of ours may go with it: a pipe's writing end kept by the service would keep its
+        // reader waiting for as long as the service runs.
+        close_range(kReadyFd + 1, ~0U, 0);
         execv(program.c_str(), const_cast<char* const*>(argv));
         _exit(127);
     }
