@@ -74,6 +74,10 @@ struct LossCase {
     std::vector<std::u16string> lines; // the activity from the click on
 };
 
+void PrintTo(const LossCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class ServiceLossCaseTest : public ServiceLossTest, public ::testing::WithParamInterface<LossCase> {};
 
 // While the service cannot come back, every call into it fails at once with the service's absence
