@@ -2,6 +2,8 @@
 
 #include "platform/win/errors.h"
 
+#include <algorithm>
+
 namespace pondwick::test {
 
 namespace {
@@ -9,8 +11,11 @@ namespace {
 // One client connection whose calls the recorder sees first, under the names of the client library's calls.
 class RecordingSession final : public wlansvc::Session {
 public:
-    RecordingSession(std::unique_ptr<wlansvc::Session> inner, CallRecorder& recorder, DWORD failure)
-        : m_inner(std::move(inner)), m_recorder(recorder), m_failure(failure) {}
+    RecordingSession(std::unique_ptr<NotificationGate> gate, std::unique_ptr<wlansvc::Session> inner,
+                     RecordingWlanBackend& backend, CallRecorder& recorder, DWORD failure)
+        : m_gate(std::move(gate)), m_inner(std::move(inner)), m_backend(backend), m_recorder(recorder),
+          m_failure(failure) {}
+    ~RecordingSession() override { Close(); }
 
     DWORD RegisterNotification(DWORD source) override {
         return Fails("WlanRegisterNotification") ? m_failure : m_inner->RegisterNotification(source);
@@ -43,12 +48,18 @@ public:
     DWORD ForceStop() override {
         return Fails("WlanHostedNetworkForceStop") ? m_failure : m_inner->ForceStop();
     }
-    void Close() override { m_inner->Close(); }
+    void Close() override {
+        m_inner->Close();
+        m_backend.Forget(m_gate.get());
+    }
 
 private:
     bool Fails(std::string_view call) { return m_recorder.Take(call); }
 
+    // The inner session sends to the gate until it is closed, so it goes first.
+    const std::unique_ptr<NotificationGate> m_gate;
     const std::unique_ptr<wlansvc::Session> m_inner;
+    RecordingWlanBackend& m_backend;
     CallRecorder& m_recorder;
     const DWORD m_failure;
 };
@@ -99,17 +110,65 @@ bool CallRecorder::Take(std::string_view call) {
     return false;
 }
 
+void NotificationGate::OnServiceNotification(const wlansvc::Notification& notification) {
+    std::lock_guard lock(m_mutex);
+    if (m_holding) {
+        m_held.push_back(notification);
+    } else {
+        m_target->OnServiceNotification(notification);
+    }
+}
+
+void NotificationGate::Hold() {
+    std::lock_guard lock(m_mutex);
+    m_holding = true;
+}
+
+void NotificationGate::Release() {
+    std::lock_guard lock(m_mutex);
+    m_holding = false;
+    for (const wlansvc::Notification& notification : m_held) {
+        m_target->OnServiceNotification(notification);
+    }
+    m_held.clear();
+}
+
 DWORD RecordingWlanBackend::Open(wlansvc::NotificationListener* listener,
                                  std::unique_ptr<wlansvc::Session>& session) {
     if (m_recorder.Take("WlanOpenHandle")) {
         return m_failure;
     }
+    auto gate = std::make_unique<NotificationGate>(listener);
     std::unique_ptr<wlansvc::Session> inner;
-    if (const DWORD error = m_inner.Open(listener, inner)) {
+    if (const DWORD error = m_inner.Open(gate.get(), inner)) {
         return error;
     }
-    session = std::make_unique<RecordingSession>(std::move(inner), m_recorder, m_failure);
+    {
+        std::lock_guard lock(m_mutex);
+        m_gates.push_back(gate.get());
+    }
+    session =
+        std::make_unique<RecordingSession>(std::move(gate), std::move(inner), *this, m_recorder, m_failure);
     return ERROR_SUCCESS;
+}
+
+void RecordingWlanBackend::HoldNotifications() {
+    std::lock_guard lock(m_mutex);
+    for (NotificationGate* gate : m_gates) {
+        gate->Hold();
+    }
+}
+
+void RecordingWlanBackend::ReleaseNotifications() {
+    std::lock_guard lock(m_mutex);
+    for (NotificationGate* gate : m_gates) {
+        gate->Release();
+    }
+}
+
+void RecordingWlanBackend::Forget(NotificationGate* gate) {
+    std::lock_guard lock(m_mutex);
+    std::erase(m_gates, gate);
 }
 
 DWORD RecordingWlanBackend::TakeFault(std::string_view call) {

@@ -45,7 +45,24 @@ private:
     bool m_taken = false;                           // guarded by m_mutex
 };
 
-// Carries every call to `inner`, except the one the recorder chooses, which fails with `failure`.
+// Holds a session's notifications back while told to, then passes them on in order.
+class NotificationGate final : public wlansvc::NotificationListener {
+public:
+    explicit NotificationGate(wlansvc::NotificationListener* target) : m_target(target) {}
+
+    void OnServiceNotification(const wlansvc::Notification& notification) override;
+    void Hold();
+    void Release();
+
+private:
+    wlansvc::NotificationListener* const m_target;
+    std::mutex m_mutex;                        // held while notifications are passed on, to keep order
+    bool m_holding = false;                    // guarded by m_mutex
+    std::vector<wlansvc::Notification> m_held; // guarded by m_mutex
+};
+
+// Carries every call to `inner`, except the one the recorder chooses, which fails with `failure`. Sessions
+// must be closed before the backend goes.
 class RecordingWlanBackend final : public wlansvc::Backend {
 public:
     RecordingWlanBackend(wlansvc::Backend& inner, CallRecorder& recorder, DWORD failure)
@@ -54,10 +71,19 @@ public:
     DWORD Open(wlansvc::NotificationListener* listener, std::unique_ptr<wlansvc::Session>& session) override;
     DWORD TakeFault(std::string_view call) override;
 
+    // Until released, the notifications of sessions open now reach nobody: as when the service's
+    // notification thread falls behind the calls that caused them.
+    void HoldNotifications();
+    void ReleaseNotifications();
+    // Called by a session as it closes.
+    void Forget(NotificationGate* gate);
+
 private:
     wlansvc::Backend& m_inner;
     CallRecorder& m_recorder;
     const DWORD m_failure;
+    std::mutex m_mutex;
+    std::vector<NotificationGate*> m_gates; // guarded by m_mutex; those of open sessions
 };
 
 class RecordingSharingBackend final : public sharing::SharingBackend {

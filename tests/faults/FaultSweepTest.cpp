@@ -406,7 +406,15 @@ Observed FaultSweepTest::Run(Phase lastingOrNot, const std::optional<PlannedFaul
         } else {
             Prepare(phase, *window);
             m_recorder.Start(fault);
-            Act(phase, *window);
+            if (phase == Phase::Close) {
+                Act(phase, *window);
+            } else {
+                // What the action sets off in the service reaches the window only after it: the window
+                // must not rely on having heard of it already.
+                m_recordingWlan.HoldNotifications();
+                Act(phase, *window);
+                m_recordingWlan.ReleaseNotifications();
+            }
         }
         if (phase != Phase::Close) {
             m_recorder.Stop();
@@ -721,6 +729,10 @@ TEST_F(FaultSweepTest, Start) {
 
 TEST_F(FaultSweepTest, StartOnAnOlderVersion) {
     Sweep(Phase::StartOnOlderWindows);
+}
+
+TEST_F(FaultSweepTest, StartWithFailuresThatLast) {
+    Sweep(Phase::StartLasting);
 }
 
 TEST_F(FaultSweepTest, StartOnAnOlderVersionWithFailuresThatLast) {
