@@ -125,7 +125,7 @@ struct Expectation {
 // The first row that matches decides.
 const Expectation kExpectations[] = {
     // Start-up: the manager's Open is all or nothing; the settings load stops at its first failure, but a
-    // failed adapter query only keeps the adapter unknown.
+    // failed adapter query only keeps the adapter unknown, until the sources are filled and ask again.
     {Phase::StartUp, "WlanHostedNetworkQueryStatus", 1, Outcome::Unaffected, Stored::Preset},
     {Phase::StartUp, "WlanHostedNetworkQuerySecondaryKey", kAnyOccurrence, Outcome::SettingsNotLoaded,
      Stored::Preset},
@@ -626,6 +626,7 @@ void FaultSweepTest::Expect(Phase phase, Outcome outcome, Stored stored, const O
             EXPECT_TRUE(seen.sinkAttached);
             EXPECT_EQ(seen.nameField, u"Cafe");
             EXPECT_EQ(seen.keyField, phase == Phase::StartUp ? u"first-secret" : kDefaultKey);
+            EXPECT_EQ(seen.sources, allSources);
         } else if (Steps(phase) == Phase::Start || Steps(phase) == Phase::StartOnOlderWindows) {
             EXPECT_TRUE(seen.started);
             EXPECT_TRUE(seen.icsActive);
