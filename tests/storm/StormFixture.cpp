@@ -20,8 +20,8 @@ namespace {
 // The poll interval the resolvers get here instead of half a second.
 constexpr std::chrono::milliseconds kPollInterval{10};
 // Long enough for a slow sanitizer build on a busy machine, short of the test runner's own limit.
-constexpr std::chrono::seconds kWatchdogBound{150};
-constexpr int kWaitLimitMs = 140 * 1000;
+constexpr std::chrono::seconds kWatchdogBound{240};
+constexpr int kWaitLimitMs = 120 * 1000;
 
 constexpr std::string_view kResolverEnd = "-----\nCWlanDevice::ArpProc finished...\n";
 constexpr std::u16string_view kDevicePrefix = u"Device \"";
@@ -247,6 +247,11 @@ void StormTest::Raise(std::atomic<bool>& flag) {
 std::vector<std::u16string> StormTest::Handled() {
     std::lock_guard lock(m_mutex);
     return m_handled;
+}
+
+std::u16string StormTest::LastHandled() {
+    std::lock_guard lock(m_mutex);
+    return m_handled.empty() ? std::u16string() : m_handled.back();
 }
 
 std::string StormTest::Describe() {

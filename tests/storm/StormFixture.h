@@ -90,6 +90,7 @@ protected:
     // The window's activity lines about notifications (state changes, joins and leaves), without stamps.
     std::vector<std::u16string> Handled();
     int HandledCount() const { return m_handledCount.load(); }
+    std::u16string LastHandled();
     std::string Describe();
 
     StormToolkit m_toolkit;

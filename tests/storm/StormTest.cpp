@@ -283,7 +283,11 @@ TEST_F(NotificationStormTest, EveryNotificationReachesTheWindowOnceAndInOrder) {
         const std::vector<wlansvc::Notification> sent = Sent();
         ASSERT_GE(sent.size(), static_cast<std::size_t>(kStormSize));
         const std::vector<std::u16string> expected = ExpectedLines(sent);
-        if (!WaitFor([&] { return HandledCount() >= static_cast<int>(expected.size()); })) {
+        // Everything has arrived, or at least the very last, after which nothing more is coming.
+        if (!WaitFor([&] {
+                return HandledCount() >= static_cast<int>(expected.size()) ||
+                       LastHandled() == expected.back();
+            })) {
             return;
         }
         const std::vector<std::u16string> handled = Handled();
@@ -309,9 +313,12 @@ TEST_F(NotificationStormTest, EveryNotificationReachesTheWindowOnceAndInOrder) {
             }
             return shown;
         };
-        EXPECT_EQ(rows(false), macs);
         EXPECT_EQ(m_pDlg->m_Devices.GetCount(), static_cast<int>(macs.size()));
-        WaitFor([&] { return rows(true) == cells; });
+        const bool sameClients = rows(false) == macs;
+        EXPECT_TRUE(sameClients) << "the list is not the service's clients";
+        if (sameClients) {
+            WaitFor([&] { return rows(true) == cells; });
+        }
         EXPECT_GE(macs.size(), finals.size());
         EXPECT_TRUE(m_boxes.empty());
 
