@@ -18,7 +18,7 @@ namespace pondwick::test {
 namespace {
 
 // The poll interval the resolvers get here instead of half a second.
-constexpr std::chrono::milliseconds kPollInterval{10};
+constexpr std::chrono::milliseconds kPollInterval{50};
 // Long enough for a slow sanitizer build on a busy machine, short of the test runner's own limit.
 constexpr std::chrono::seconds kWatchdogBound{240};
 constexpr int kWaitLimitMs = 120 * 1000;

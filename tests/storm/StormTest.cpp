@@ -128,12 +128,12 @@ std::string FirstDifference(const std::vector<std::u16string>& expected,
 
 class NotificationStormTest : public StormTest {
 protected:
-    // Two threads of the test drive the service: one joins and leaves clients, the other starts and stops the
-    // network and takes the radio away and back. The service's own lock puts them in one order, recorded as
-    // it sends; two drivers make a stop, with its leaves for every station, land at random points among joins
-    // and leaves on the manager's delivery thread, while the window thread calls into the manager and the
-    // service (settings reloads on each availability) and resolvers poll the service's table, which a single
-    // scripted driver would only ever hit at the same few points.
+    // Two threads of the test drive the service, one joining and leaving clients, one starting and stopping
+    // the network and taking the radio away and back: the service's lock still puts them in one recorded
+    // order, but a stop (with a leave for every station) then lands at random points among joins and leaves
+    // on the manager's delivery thread, while the window thread reads the manager and the service back on
+    // each availability and resolvers poll the service, where one scripted driver would only ever hit the
+    // same few interleavings.
     // `limit`: the drivers end once the service has sent that many (0: when told). `holdAt`: the drivers wait
     // there until unpaced, so that the window's drain runs dry and its message loop gets a turn (0: never).
     void StartStorm(int limit, int holdAt = 0) {
@@ -259,9 +259,10 @@ private:
         Finished();
     }
 
+    // Set before the drivers start, only read by them.
     int m_limit = 0;
     int m_holdAt = 0;
-    HWND m_hWaitingWnd = nullptr; // set before the drivers start
+    HWND m_hWaitingWnd = nullptr;
     std::thread m_clients;
     std::thread m_network;
 };
