@@ -355,5 +355,50 @@ TEST_F(NotificationStormTest, TheWindowClosesAndGoesAwayWhileTheStormGoesOn) {
     EXPECT_TRUE(handled == expected) << FirstDifference(expected, handled);
 }
 
+// The window opens while the storm is on: the clients it finds at start and those it is told of afterwards
+// must add up to the service's clients, none twice and none missing.
+TEST_F(NotificationStormTest, TheWindowOpensInTheMiddleOfTheStorm) {
+    m_pWatchdog->Phase("storm while the window opens");
+    Raise(m_unpaced); // nothing drains before the window is up
+    StartStorm(kStormSize);
+    WithWindow([&] {
+        m_unpaced.store(false); // the window is up: from here on the drivers keep pace with it
+        if (!WaitFor([&] { return m_driversDone.load() == 2; })) {
+            return;
+        }
+        EndStorm();
+        m_pWatchdog->Phase("final clients");
+        const std::vector<Client> finals = JoinFinalClients(1000000, 3);
+        WaitFor([&] {
+            return LastHandled() ==
+                   u"Device \"" + MacText(finals.back().mac) + u"\" joined the hosted network";
+        });
+        wlansvc::ServiceStatus status;
+        ASSERT_EQ(m_service.QueryStatus(status), 0u);
+        std::vector<std::u16string> macs;
+        for (const wlansvc::PeerStatus& peer : status.peers) {
+            macs.push_back(MacText(peer.mac));
+        }
+        std::vector<std::u16string> shown;
+        for (int row = 0; row < m_pDlg->m_ListClients.GetItemCount(); ++row) {
+            shown.push_back(m_pDlg->m_ListClients.GetItemText(row, 0));
+        }
+        EXPECT_EQ(shown, macs);
+        // Every client joins once under its own address, so the window must never be told of a client it
+        // already lists.
+        std::vector<std::u16string> listed;
+        for (const std::u16string& line : Handled()) {
+            if (line.ends_with(u"joined the hosted network")) {
+                EXPECT_EQ(std::find(listed.begin(), listed.end(), line.substr(8, 17)), listed.end())
+                    << "told twice: " << os::Utf16ToUtf8(line);
+                listed.push_back(line.substr(8, 17));
+            } else if (line.ends_with(u"left the hosted network")) {
+                std::erase(listed, line.substr(8, 17));
+            }
+        }
+        m_pDlg->SendMessage(WM_CLOSE);
+    });
+}
+
 } // namespace
 } // namespace pondwick::test
