@@ -61,13 +61,13 @@ log="$work/program.log"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# CPU ticks of a process and of the children it has waited for (utime stime cutime cstime).
+# CPU ticks of a process (utime stime) and of the children it has waited for (cutime cstime).
 process_ticks() {
     local stat rest
     stat=$(cat "/proc/$1/stat")
     rest=${stat##*) }
     read -r -a fields <<<"$rest"
-    echo $((fields[11] + fields[12] + fields[13] + fields[14]))
+    echo "$((fields[11] + fields[12])) $((fields[13] + fields[14]))"
 }
 
 # The simulated wireless service of this run: it answers the program's and the tools' requests.
@@ -180,17 +180,20 @@ if ! "$control" status | grep -qx "max_peers=10"; then
 fi
 simd=$(service_pid)
 
-# Percent of one core used by the program (with its finished children) and by the service over the stretch.
+# Percent of one core over the stretch: the program with its finished children, the program alone, its
+# children alone, and the service.
 measure_idle() {
-    local p0 s0 p1 s1
+    local self0 children0 service0 self1 children1 service1
     sleep 2 # the joins' own work settles first
-    p0=$(process_ticks "$pid")
-    s0=$(process_ticks "$simd")
+    read -r self0 children0 < <(process_ticks "$pid")
+    read -r service0 _ < <(process_ticks "$simd")
     sleep "$idle_seconds"
-    p1=$(process_ticks "$pid")
-    s1=$(process_ticks "$simd")
-    awk -v p=$((p1 - p0)) -v s=$((s1 - s0)) -v hz="$ticks_per_second" -v t="$idle_seconds" \
-        'BEGIN { printf "%.2f %.2f\n", 100 * p / hz / t, 100 * s / hz / t }'
+    read -r self1 children1 < <(process_ticks "$pid")
+    read -r service1 _ < <(process_ticks "$simd")
+    awk -v p=$((self1 - self0)) -v c=$((children1 - children0)) -v s=$((service1 - service0)) \
+        -v hz="$ticks_per_second" -v t="$idle_seconds" \
+        'function pc(ticks) { return 100 * ticks / hz / t }
+         BEGIN { printf "%.2f %.2f %.2f %.2f\n", pc(p + c), pc(p), pc(c), pc(s) }'
 }
 
 joined=0
@@ -218,22 +221,22 @@ leave_ten() {
     wait_for "CWlanDevice::ArpProc finished" "$finished" 60
 }
 
-read -r idle_none idle_none_service < <(measure_idle)
+idle_none=$(measure_idle)
 
 # No address: no table entry ever names them, so each resolver runs the table tool every cycle.
 join_ten 31
-read -r idle_noip idle_noip_service < <(measure_idle)
+idle_noip=$(measure_idle)
 leave_ten 31
 
 # An address but no name: each cycle also asks for the name, which the service does not know.
 join_ten 32 "ip=192.168.137.1N"
-read -r idle_noname idle_noname_service < <(measure_idle)
+idle_noname=$(measure_idle)
 leave_ten 32
 
 join_ten 33 "ip=192.168.137.1N name=bench-N"
 finished=$((finished + 10))
 wait_for "CWlanDevice::ArpProc finished" "$finished" 60
-read -r idle_resolved idle_resolved_service < <(measure_idle)
+idle_resolved=$(measure_idle)
 
 kill "$pid"
 wait "$pid" 2>/dev/null || true
@@ -252,14 +255,18 @@ build_type=$(awk -F= '/^CMAKE_BUILD_TYPE:/ { print $2 }' "$build/CMakeCache.txt"
     echo
     echo "Idle CPU, percent of one core over ${idle_seconds} s, hotspot started (program + the tools it ran;"
     echo "the simulated wireless service, a separate process answering them, beside it):"
-    printf '  %-40s %8s %9s  %s\n' "case" "program" "service" "aim"
-    printf '  %-40s %7s%% %8s%%  %s\n' "no clients" "$idle_none" "$idle_none_service" "-"
-    printf '  %-40s %7s%% %8s%%  %s\n' "10 unresolved clients, no address" "$idle_noip" "$idle_noip_service" \
-        "< 5% ($(met "$idle_noip" 5))"
-    printf '  %-40s %7s%% %8s%%  %s\n' "10 unresolved clients, address, no name" "$idle_noname" \
-        "$idle_noname_service" "< 5% ($(met "$idle_noname" 5))"
-    printf '  %-40s %7s%% %8s%%  %s\n' "10 resolved clients" "$idle_resolved" "$idle_resolved_service" \
-        "< 0.5% ($(met "$idle_resolved" 0.5))"
+    printf '  %-40s %8s %8s %8s %8s  %s\n' "case" "program" "(itself" "tools)" "service" "aim"
+    # row LABEL "TOTAL SELF TOOLS SERVICE" AIM
+    row() {
+        local total self tools service verdict=-
+        read -r total self tools service <<<"$2"
+        if [ "$3" != - ]; then verdict="< $3% ($(met "$total" "$3"))"; fi
+        printf '  %-40s %7s%% %7s%% %7s%% %7s%%  %s\n' "$1" "$total" "$self" "$tools" "$service" "$verdict"
+    }
+    row "no clients" "$idle_none" -
+    row "10 unresolved clients, no address" "$idle_noip" 5
+    row "10 unresolved clients, address, no name" "$idle_noname" 5
+    row "10 resolved clients" "$idle_resolved" 0.5
     echo
     echo "Start-up to the window first shown (median of $starts, interleaved) and memory once shown (median of"
     echo "$memory_runs), against a bare dialog with about the same controls:"
