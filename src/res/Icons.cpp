@@ -103,21 +103,26 @@ void DrawApplicationIcon(int size, std::uint32_t* pixels) {
         Fill(
             size, pixels, Bounds{cx - outer, cy - outer, cx + outer, cy},
             [=](double x, double y) {
+                // The exact tests below are the square root and the arc tangent, which are most of the cost;
+                // samples plainly outside the wedge or the ring are turned away first, and samples plainly
+                // inside the wedge need no angle.
                 const double dx = x - cx;
                 const double dy = y - cy;
-                const double r = std::sqrt(dx * dx + dy * dy);
+                const double up = -dy;
+                const double across = std::abs(dx);
+                if (up < across * 0.99) {
+                    return false;
+                }
+                const double squared = dx * dx + dy * dy;
+                if (squared < inner * inner * 0.98 || squared > outer * outer * 1.02) {
+                    return false;
+                }
+                const double r = std::sqrt(squared);
                 if (r < inner || r > outer) {
                     return false;
                 }
-                // Away from the 45 degree edges the side is plain without an arc tangent, which is most of
-                // the cost; near them the angle decides, as everywhere before.
-                const double up = -dy;
-                const double across = std::abs(dx);
                 if (up > across * 1.01) {
                     return true;
-                }
-                if (up < across * 0.99) {
-                    return false;
                 }
                 return std::abs(AngleFromUp(dx, dy)) <= 45;
             },
