@@ -3,8 +3,8 @@
 # of the run's own:
 #   idle     CPU used by the program and the console tools it runs, over a stretch of seconds, with the
 #            hotspot started and 10 clients that never resolve, then 10 that did
-#   start-up time from launch to the window first shown, and its memory once shown, against a bare dialog
-#            with about the same controls (start-ups and memory readings interleaved)
+#   start-up time (and processor time) from launch to the window first shown, and its memory once shown,
+#            against a bare dialog with about the same controls (start-ups and memory readings interleaved)
 # Prints a table and writes it to bench/results/process.txt (or OUTPUT).
 #
 # Usage: bench/process/run.sh [BUILD_DIR [OUTPUT]]   BUILD_DIR defaults to build/rel, best a Release build
@@ -16,13 +16,14 @@ build=$(cd "${1:-$root/build/rel}" && pwd)
 output=${2:-$root/bench/results/process.txt}
 program="$build/src/app/pondwick"
 bare="$build/bench/process/pondwick_bare_dialog"
+timer="$build/bench/process/pondwick_start_timer"
 control="$build/sim/ctl/pondwick-sim"
 service="$build/sim/wlan/pondwick-simd"
 idle_seconds=${PONDWICK_BENCH_IDLE_SECONDS:-60}
 starts=${PONDWICK_BENCH_STARTS:-20}
 memory_runs=${PONDWICK_BENCH_MEMORY_RUNS:-5}
 
-for file in "$program" "$bare" "$control" "$service"; do
+for file in "$program" "$bare" "$timer" "$control" "$service"; do
     if [ ! -x "$file" ]; then
         echo "$file is missing: build the tree first (bash scripts/build rel -DCMAKE_BUILD_TYPE=Release)" >&2
         exit 1
@@ -108,18 +109,16 @@ click_du() {
 
 # --- Start-up and memory -------------------------------------------------------------------------------------
 
-# Milliseconds from launch to the first exposure painted; the program ends itself there.
+# "WALL CPU" in milliseconds from launch to the first exposure painted; the program ends itself there.
 time_start() {
-    local t0 t1
-    t0=$EPOCHREALTIME
-    PONDWICK_EXIT_WHEN_SHOWN=1 "$1" >/dev/null 2>"$work/start.err"
-    t1=$EPOCHREALTIME
+    local figures
+    figures=$(PONDWICK_EXIT_WHEN_SHOWN=1 "$timer" "$1" 2>"$work/start.err")
     if ! grep -qx "window shown" "$work/start.err"; then
         echo "bench: $1 did not report its window" >&2
         cat "$work/start.err" >&2
         return 1
     fi
-    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f\n", (b - a) * 1000 }'
+    echo "$figures"
 }
 
 # "RSS PSS" in KiB once the window is shown and the start-up has settled for a second.
@@ -144,8 +143,8 @@ for ((i = 0; i < starts + 2; ++i)); do
     if ((i % 2)); then order="bare program"; else order="program bare"; fi
     for which in $order; do
         if [ "$which" = program ]; then exe=$program; else exe=$bare; fi
-        ms=$(time_start "$exe")
-        if ((i >= 2)); then echo "$ms" >>"$work/start.$which"; fi
+        figures=$(time_start "$exe")
+        if ((i >= 2)); then echo "$figures" >>"$work/start.$which"; fi
     done
 done
 : >"$work/memory.program"
@@ -154,8 +153,10 @@ for ((i = 0; i < memory_runs; ++i)); do
     memory_after_start "$program" Brisleaf >>"$work/memory.program"
     memory_after_start "$bare" "Bare dialog" >>"$work/memory.bare"
 done
-start_program=$(median <"$work/start.program")
-start_bare=$(median <"$work/start.bare")
+start_program=$(cut -d' ' -f1 "$work/start.program" | median)
+start_bare=$(cut -d' ' -f1 "$work/start.bare" | median)
+cpu_program=$(cut -d' ' -f2 "$work/start.program" | median)
+cpu_bare=$(cut -d' ' -f2 "$work/start.bare" | median)
 rss_program=$(cut -d' ' -f1 "$work/memory.program" | median)
 rss_bare=$(cut -d' ' -f1 "$work/memory.bare" | median)
 pss_program=$(cut -d' ' -f2 "$work/memory.program" | median)
@@ -273,6 +274,8 @@ build_type=$(awk -F= '/^CMAKE_BUILD_TYPE:/ { print $2 }' "$build/CMakeCache.txt"
     printf '  %-22s %12s %12s %8s  %s\n' "figure" "pondwick" "bare dialog" "ratio" "aim"
     printf '  %-22s %9s ms %9s ms %8s  %s\n' "start-up" "$start_program" "$start_bare" \
         "$(ratio "$start_program" "$start_bare")" "< 1.3x ($(met "$(ratio "$start_program" "$start_bare" | tr -d x)" 1.3))"
+    printf '  %-22s %9s ms %9s ms %8s  %s\n' "start-up CPU" "$cpu_program" "$cpu_bare" \
+        "$(ratio "$cpu_program" "$cpu_bare")" "(processor time of the same starts)"
     printf '  %-22s %8s KiB %8s KiB %8s  %s\n' "resident (VmRSS)" "$rss_program" "$rss_bare" \
         "$(ratio "$rss_program" "$rss_bare")" "< 1.3x ($(met "$(ratio "$rss_program" "$rss_bare" | tr -d x)" 1.3))"
     printf '  %-22s %8s KiB %8s KiB %8s  %s\n' "proportional (Pss)" "$pss_program" "$pss_bare" \
