@@ -243,6 +243,18 @@ kill "$pid"
 wait "$pid" 2>/dev/null || true
 pid=
 
+# What one start of the table tool costs against a process that does nothing, started the same way: an
+# unresolved device starts the tool twice a second, so this bounds its cost from below.
+nothing=$(type -P true)
+: >"$work/spawn.arp"
+: >"$work/spawn.nothing"
+for ((i = 0; i < 100; ++i)); do
+    "$timer" "$build/tools/arp" -a 2>/dev/null | tail -n 1 | cut -d' ' -f2 >>"$work/spawn.arp"
+    "$timer" "$nothing" | cut -d' ' -f2 >>"$work/spawn.nothing"
+done
+spawn_arp=$(median <"$work/spawn.arp")
+spawn_nothing=$(median <"$work/spawn.nothing")
+
 # --- Report ------------------------------------------------------------------------------------------------
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
@@ -268,6 +280,9 @@ build_type=$(awk -F= '/^CMAKE_BUILD_TYPE:/ { print $2 }' "$build/CMakeCache.txt"
     row "10 unresolved clients, no address" "$idle_noip" 5
     row "10 unresolved clients, address, no name" "$idle_noname" 5
     row "10 resolved clients" "$idle_resolved" 0.5
+    echo "  One start of 'arp -a' takes $spawn_arp ms of processor time, one of '$nothing' $spawn_nothing ms (medians"
+    echo "  of 100, interleaved): at 20 starts a second, processes alone cost" \
+        "$(awk -v c="$spawn_nothing" 'BEGIN { printf "%.1f", 20 * c / 10 }')% of a core."
     echo
     echo "Start-up to the window first shown (median of $starts, interleaved) and memory once shown (median of"
     echo "$memory_runs), against a bare dialog with about the same controls:"
