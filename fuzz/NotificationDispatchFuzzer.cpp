@@ -1,0 +1,214 @@
+// The hosted network manager takes the wireless service's notifications as the client library hands them
+// over: any source, any code, any data size, any bytes. Whatever they hold, a record whose size does not fit
+// its code changes nothing, and the sink hears a story that holds together: each station that leaves is one
+// that joined and has not left yet, stations leave before the network is reported stopped, and the state and
+// table a later sink is told about are the ones the records described.
+#include "FuzzCheck.h"
+#include "core/WlanStation.h"
+#include "platform/wlansvc/backend.h"
+#include "sim/wlan/InProcessBackend.h"
+#include "sim/wlan/WlanService.h"
+#include "wlan/HostedNetworkNotificationSink.h"
+#include "wlan/WlanHostedNetwork.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Mac = std::array<BYTE, 6>;
+
+Mac MacOf(const CWlanStation* station) {
+    Mac mac;
+    std::memcpy(mac.data(), station->m_MacAddress, mac.size());
+    return mac;
+}
+
+std::string Describe(const char* what, const Mac& mac) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text = what;
+    for (const BYTE byte : mac) {
+        text += ' ';
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0xF];
+    }
+    return text;
+}
+
+// Records every call, and checks on the spot that a station which leaves is the earliest joined one with its
+// address that is still there: the one the manager's table holds first.
+class CheckingSink final : public CHostedNetworkNotificationSink {
+public:
+    void NotifyNetworkStarted() override { m_calls.push_back("started"); }
+    void NotifyNetworkStopped() override { m_calls.push_back("stopped"); }
+    void NotifyNetworkUnavailable() override { m_calls.push_back("unavailable"); }
+    void NotifyNetworkAvailable() override { m_calls.push_back("available"); }
+    void NotifyStationJoined(CWlanStation* station) override {
+        FUZZ_CHECK(station != nullptr);
+        m_calls.push_back(Describe("joined", MacOf(station)));
+        m_present.push_back(station);
+        m_joinedOrder.push_back(station);
+    }
+    void NotifyStationLeft(CWlanStation* station) override {
+        FUZZ_CHECK(station != nullptr);
+        const Mac mac = MacOf(station);
+        m_calls.push_back(Describe("left", mac));
+        std::size_t i = 0;
+        while (i < m_present.size() && MacOf(m_present[i]) != mac) {
+            ++i;
+        }
+        FUZZ_CHECK(i < m_present.size());
+        FUZZ_CHECK(m_present[i] == station);
+        m_present.erase(m_present.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+
+    std::vector<std::string> m_calls;
+    std::vector<const CWlanStation*> m_present;     // joined and not left, in join order
+    std::vector<const CWlanStation*> m_joinedOrder; // every join, for the replay check
+};
+
+// What the records mean, read from their contract alone: the state, the table and the calls a sink hears.
+struct Model {
+    DWORD state = wlan_hosted_network_idle; // a fresh service's network is allowed and not started
+    std::vector<Mac> stations;
+    std::vector<std::string> calls;
+
+    void Stop() {
+        for (const Mac& mac : stations) {
+            calls.push_back(Describe("left", mac));
+        }
+        stations.clear();
+        calls.push_back("stopped");
+        state = wlan_hosted_network_idle;
+    }
+
+    void Apply(DWORD source, DWORD code, const std::vector<BYTE>& data) {
+        if (source != WLAN_NOTIFICATION_SOURCE_HNWK) {
+            return;
+        }
+        if (code == wlan_hosted_network_state_change && data.size() == 12) {
+            DWORD oldState = 0;
+            DWORD newState = 0;
+            std::memcpy(&oldState, data.data(), 4);
+            std::memcpy(&newState, data.data() + 4, 4);
+            if (newState == wlan_hosted_network_unavailable) {
+                if (oldState == wlan_hosted_network_active) {
+                    Stop();
+                }
+                calls.push_back("unavailable");
+                state = wlan_hosted_network_unavailable;
+            } else if (newState == wlan_hosted_network_idle) {
+                if (oldState == wlan_hosted_network_active) {
+                    Stop();
+                } else {
+                    calls.push_back("available");
+                    state = wlan_hosted_network_idle;
+                }
+            } else if (newState == wlan_hosted_network_active) {
+                calls.push_back("started");
+                state = wlan_hosted_network_active;
+            }
+        } else if (code == wlan_hosted_network_peer_state_change && data.size() == 28) {
+            // The new state follows the old one: a 6-byte address, 2 bytes of padding, the authentication.
+            Mac mac;
+            std::memcpy(mac.data(), data.data() + 12, mac.size());
+            DWORD auth = 0;
+            std::memcpy(&auth, data.data() + 20, 4);
+            if (auth == wlan_hosted_network_peer_state_authenticated) {
+                stations.push_back(mac);
+                calls.push_back(Describe("joined", mac));
+            } else if (auth == wlan_hosted_network_peer_state_invalid) {
+                for (auto it = stations.begin(); it != stations.end(); ++it) {
+                    if (*it == mac) {
+                        stations.erase(it);
+                        calls.push_back(Describe("left", mac));
+                        break;
+                    }
+                }
+            }
+        }
+    }
+};
+
+template <typename T>
+T Take(std::string_view& input) {
+    T value = 0;
+    const std::size_t n = std::min(sizeof value, input.size());
+    std::memcpy(&value, input.data(), n);
+    input.remove_prefix(n);
+    return value;
+}
+
+} // namespace
+
+// The input: a flags byte (bit 0: a sink is registered while the records arrive), then records of a 4-byte
+// source, a 4-byte code, a 2-byte data size (all little-endian) and the data; the last record keeps the
+// bytes that remain when there are fewer than its size says.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    std::string_view input(reinterpret_cast<const char*>(bytes), size);
+    const auto flags = Take<std::uint8_t>(input);
+    const bool sinkDuringRecords = (flags & 1) != 0;
+
+    pondwick::sim::WlanService service;
+    pondwick::sim::InProcessBackend backend(service);
+    pondwick::wlansvc::SetBackendForTesting(&backend);
+    {
+        CWlanHostedNetwork manager;
+        FUZZ_CHECK(manager.Open() == S_OK);
+        CheckingSink sink;
+        if (sinkDuringRecords) {
+            FUZZ_CHECK(manager.AttachSink(&sink) == S_OK);
+        }
+
+        Model model;
+        int records = 0;
+        // A long input of records only repeats what a short one reaches.
+        while (!input.empty() && records++ < 64) {
+            const auto source = Take<std::uint32_t>(input);
+            const auto code = Take<std::uint32_t>(input);
+            const std::size_t declared = Take<std::uint16_t>(input);
+            const std::size_t dataSize = std::min(declared, input.size());
+            // A buffer of exactly the record's size, and no buffer for no data, as the client library
+            // delivers them: the sanitizers see a read past the record.
+            std::vector<BYTE> data(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(dataSize));
+            input.remove_prefix(dataSize);
+            WLAN_NOTIFICATION_DATA notification{source, code, static_cast<DWORD>(data.size()),
+                                                data.empty() ? nullptr : data.data()};
+            CWlanHostedNetwork::OnWlanNotification(&notification, &manager);
+            model.Apply(source, code, data);
+        }
+        manager.DetachSink();
+        if (sinkDuringRecords) {
+            FUZZ_CHECK(sink.m_calls == model.calls);
+        } else {
+            FUZZ_CHECK(sink.m_calls.empty());
+        }
+
+        bool started = false;
+        FUZZ_CHECK(manager.QueryStarted(started) == S_OK);
+        FUZZ_CHECK(started == (model.state == wlan_hosted_network_active));
+
+        // A sink registered now hears the state, and the table while the network runs.
+        CheckingSink probe;
+        FUZZ_CHECK(manager.AttachSink(&probe) == S_OK);
+        std::vector<std::string> told;
+        if (model.state == wlan_hosted_network_unavailable) {
+            told.push_back("unavailable");
+        } else if (model.state == wlan_hosted_network_active) {
+            for (const Mac& mac : model.stations) {
+                told.push_back(Describe("joined", mac));
+            }
+            if (sinkDuringRecords) {
+                FUZZ_CHECK(probe.m_joinedOrder == sink.m_present);
+            }
+        }
+        FUZZ_CHECK(probe.m_calls == told);
+        manager.DetachSink();
+    }
+    pondwick::wlansvc::SetBackendForTesting(nullptr);
+    return 0;
+}
