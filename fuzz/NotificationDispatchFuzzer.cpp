@@ -61,11 +61,17 @@ public:
         while (i < m_present.size() && MacOf(m_present[i]) != mac) {
             ++i;
         }
-        FUZZ_CHECK(i < m_present.size());
+        if (i == m_present.size()) {
+            // A sink registered while the network is not running is not told the table, so it may hear
+            // of stations it never saw join; one that was told everything may not.
+            FUZZ_CHECK(!m_knowsTable);
+            return;
+        }
         FUZZ_CHECK(m_present[i] == station);
         m_present.erase(m_present.begin() + static_cast<std::ptrdiff_t>(i));
     }
 
+    bool m_knowsTable = true; // registered when the table was empty or while the network ran
     std::vector<std::string> m_calls;
     std::vector<const CWlanStation*> m_present;     // joined and not left, in join order
     std::vector<const CWlanStation*> m_joinedOrder; // every join, for the replay check
@@ -75,14 +81,41 @@ public:
 struct Model {
     DWORD state = wlan_hosted_network_idle; // a fresh service's network is allowed and not started
     std::vector<Mac> stations;
+    bool listening = false; // whether a sink is registered
     std::vector<std::string> calls;
+
+    void Say(std::string call) {
+        if (listening) {
+            calls.push_back(std::move(call));
+        }
+    }
+
+    // What a sink hears on registering: the state, and the table while the network runs.
+    std::vector<std::string> Told() const {
+        std::vector<std::string> told;
+        if (state == wlan_hosted_network_unavailable) {
+            told.push_back("unavailable");
+        } else if (state == wlan_hosted_network_active) {
+            for (const Mac& mac : stations) {
+                told.push_back(Describe("joined", mac));
+            }
+        }
+        return told;
+    }
+
+    void Register() {
+        listening = true;
+        for (std::string& call : Told()) {
+            calls.push_back(std::move(call));
+        }
+    }
 
     void Stop() {
         for (const Mac& mac : stations) {
-            calls.push_back(Describe("left", mac));
+            Say(Describe("left", mac));
         }
         stations.clear();
-        calls.push_back("stopped");
+        Say("stopped");
         state = wlan_hosted_network_idle;
     }
 
@@ -99,17 +132,17 @@ struct Model {
                 if (oldState == wlan_hosted_network_active) {
                     Stop();
                 }
-                calls.push_back("unavailable");
+                Say("unavailable");
                 state = wlan_hosted_network_unavailable;
             } else if (newState == wlan_hosted_network_idle) {
                 if (oldState == wlan_hosted_network_active) {
                     Stop();
                 } else {
-                    calls.push_back("available");
+                    Say("available");
                     state = wlan_hosted_network_idle;
                 }
             } else if (newState == wlan_hosted_network_active) {
-                calls.push_back("started");
+                Say("started");
                 state = wlan_hosted_network_active;
             }
         } else if (code == wlan_hosted_network_peer_state_change && data.size() == 28) {
@@ -120,12 +153,12 @@ struct Model {
             std::memcpy(&auth, data.data() + 20, 4);
             if (auth == wlan_hosted_network_peer_state_authenticated) {
                 stations.push_back(mac);
-                calls.push_back(Describe("joined", mac));
+                Say(Describe("joined", mac));
             } else if (auth == wlan_hosted_network_peer_state_invalid) {
                 for (auto it = stations.begin(); it != stations.end(); ++it) {
                     if (*it == mac) {
                         stations.erase(it);
-                        calls.push_back(Describe("left", mac));
+                        Say(Describe("left", mac));
                         break;
                     }
                 }
@@ -145,13 +178,15 @@ T Take(std::string_view& input) {
 
 } // namespace
 
-// The input: a flags byte (bit 0: a sink is registered while the records arrive), then records of a 4-byte
-// source, a 4-byte code, a 2-byte data size (all little-endian) and the data; the last record keeps the
-// bytes that remain when there are fewer than its size says.
+// The input: a flags byte, then records of a 4-byte source, a 4-byte code, a 2-byte data size (all
+// little-endian) and the data; the last record keeps the bytes that remain when there are fewer than its size
+// says. Bit 0 of the flags registers a sink before the first record; the other bits, when not zero, give the
+// record before which the sink is unregistered, or registered when it was not.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     std::string_view input(reinterpret_cast<const char*>(bytes), size);
     const auto flags = Take<std::uint8_t>(input);
-    const bool sinkDuringRecords = (flags & 1) != 0;
+    bool registered = (flags & 1) != 0;
+    const int toggleAt = flags >> 1;
 
     pondwick::sim::WlanService service;
     pondwick::sim::InProcessBackend backend(service);
@@ -160,14 +195,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         CWlanHostedNetwork manager;
         FUZZ_CHECK(manager.Open() == S_OK);
         CheckingSink sink;
-        if (sinkDuringRecords) {
+        Model model;
+        if (registered) {
             FUZZ_CHECK(manager.AttachSink(&sink) == S_OK);
+            model.Register();
         }
 
-        Model model;
-        int records = 0;
         // A long input of records only repeats what a short one reaches.
-        while (!input.empty() && records++ < 64) {
+        for (int record = 0; !input.empty() && record < 64; ++record) {
+            if (record == toggleAt && toggleAt != 0) {
+                if (registered) {
+                    manager.DetachSink();
+                    model.listening = false;
+                } else {
+                    sink.m_knowsTable = model.stations.empty() || model.state == wlan_hosted_network_active;
+                    FUZZ_CHECK(manager.AttachSink(&sink) == S_OK);
+                    model.Register();
+                }
+                registered = !registered;
+            }
             const auto source = Take<std::uint32_t>(input);
             const auto code = Take<std::uint32_t>(input);
             const std::size_t declared = Take<std::uint16_t>(input);
@@ -182,31 +228,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             model.Apply(source, code, data);
         }
         manager.DetachSink();
-        if (sinkDuringRecords) {
-            FUZZ_CHECK(sink.m_calls == model.calls);
-        } else {
-            FUZZ_CHECK(sink.m_calls.empty());
-        }
+        FUZZ_CHECK(sink.m_calls == model.calls);
 
         bool started = false;
         FUZZ_CHECK(manager.QueryStarted(started) == S_OK);
         FUZZ_CHECK(started == (model.state == wlan_hosted_network_active));
 
-        // A sink registered now hears the state, and the table while the network runs.
+        // A sink registered now hears the state and table the records left.
         CheckingSink probe;
         FUZZ_CHECK(manager.AttachSink(&probe) == S_OK);
-        std::vector<std::string> told;
-        if (model.state == wlan_hosted_network_unavailable) {
-            told.push_back("unavailable");
-        } else if (model.state == wlan_hosted_network_active) {
-            for (const Mac& mac : model.stations) {
-                told.push_back(Describe("joined", mac));
-            }
-            if (sinkDuringRecords) {
-                FUZZ_CHECK(probe.m_joinedOrder == sink.m_present);
-            }
+        FUZZ_CHECK(probe.m_calls == model.Told());
+        if (registered && sink.m_knowsTable && model.state == wlan_hosted_network_active) {
+            FUZZ_CHECK(probe.m_joinedOrder == sink.m_present); // the very station objects, in order
         }
-        FUZZ_CHECK(probe.m_calls == told);
         manager.DetachSink();
     }
     pondwick::wlansvc::SetBackendForTesting(nullptr);
