@@ -58,7 +58,7 @@ public:
         const Mac mac = MacOf(station);
         m_calls.push_back(Describe("left", mac));
         std::size_t i = 0;
-        while (i < m_present.size() && MacOf(m_present[i]) != mac) {
+        while (i < m_present.size() && m_present[i] != station) {
             ++i;
         }
         if (i == m_present.size()) {
@@ -67,7 +67,9 @@ public:
             FUZZ_CHECK(!m_knowsTable);
             return;
         }
-        FUZZ_CHECK(m_present[i] == station);
+        for (std::size_t earlier = 0; earlier < i; ++earlier) {
+            FUZZ_CHECK(MacOf(m_present[earlier]) != mac);
+        }
         m_present.erase(m_present.begin() + static_cast<std::ptrdiff_t>(i));
     }
 
