@@ -30,6 +30,21 @@ bool ParseBool(const std::string& word, bool& value) {
     return false;
 }
 
+// The name of a call a failure can be armed for: a plain identifier, so that it reads back as one word on
+// one line of STATUS.
+bool IsCallName(const std::string& word) {
+    constexpr std::size_t kMaxCallName = 64;
+    if (word.empty() || word.size() > kMaxCallName) {
+        return false;
+    }
+    for (const char c : word) {
+        if (!(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z') && !(c >= '0' && c <= '9') && c != '_') {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::string HandleCommand(WlanService& service, std::string_view request) {
@@ -156,11 +171,10 @@ std::string HandleCommand(WlanService& service, std::string_view request) {
     if (command == "FAULT" && (args == 2 || args == 3)) {
         const auto code = ParseNumber(w[2]);
         const std::string mode = args == 3 ? w[3] : "once";
-        if (!code || *code == 0 || (mode != "once" && mode != "always")) {
+        if (!IsCallName(w[1]) || !code || *code == 0 || (mode != "once" && mode != "always")) {
             return kBadRequest;
         }
-        service.SetFault(w[1], *code, mode == "once" ? FaultMode::Once : FaultMode::Always);
-        return "OK";
+        return Result(service.SetFault(w[1], *code, mode == "once" ? FaultMode::Once : FaultMode::Always));
     }
     if (command == "CLEAR_FAULT" && args <= 1) {
         service.ClearFault(args == 1 ? w[1] : std::string());

@@ -2,12 +2,16 @@
 // or signalled; only one runs per folder.
 #include "sim/common/SimPaths.h"
 #include "sim/wlan/ServiceServer.h"
+#include "sim/wlan/SimClient.h"
 #include "sim/wlan/WlanService.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <string>
+#include <string_view>
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
@@ -15,6 +19,26 @@
 namespace {
 
 pondwick::sim::ServiceServer* g_server = nullptr;
+
+// The descriptor a starter waits on (see EnsureServiceRunning), or -1 when none was given.
+int ReadyDescriptor(int argc, char** argv) {
+    const std::string_view prefix = pondwick::sim::kReadyFdArgument;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument.substr(0, prefix.size()) == prefix) {
+            const std::string number(argument.substr(prefix.size()));
+            char* end = nullptr;
+            const long fd = std::strtol(number.c_str(), &end, 10);
+            if (!number.empty() && *end == '\0' && fd > 2 && fd < 1024 &&
+                fcntl(static_cast<int>(fd), F_GETFD) >= 0) {
+                // Nothing the service might start later should keep the starter waiting.
+                fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+                return static_cast<int>(fd);
+            }
+        }
+    }
+    return -1;
+}
 
 void OnSignal(int) {
     if (g_server != nullptr) {
@@ -24,7 +48,9 @@ void OnSignal(int) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // Whatever path ends the process closes it, which tells the starter that no service came of it.
+    const int ready = ReadyDescriptor(argc, argv);
     const std::string dir = pondwick::sim::SimDirectory();
     if (dir.empty()) {
         std::fprintf(stderr, "pondwick-simd: the simulated environment's folder is missing or not private\n");
@@ -52,6 +78,11 @@ int main() {
     if (!server.Listen(dir + "/wlansvc.sock", error)) {
         std::fprintf(stderr, "pondwick-simd: %s\n", error.c_str());
         return 1;
+    }
+    if (ready >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = write(ready, &byte, 1);
+        close(ready);
     }
     g_server = &server;
     struct sigaction action {};

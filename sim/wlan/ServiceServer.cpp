@@ -1,6 +1,7 @@
 // The simulated wireless service's socket server on POSIX.
 #include "sim/wlan/ServiceServer.h"
 
+#include "platform/win/errors.h"
 #include "sim/wlan/CommandHandler.h"
 #include "sim/wlan/SimClient.h"
 
@@ -63,15 +64,26 @@ struct ServiceServer::Impl {
         }
     }
 
-    // Returns false when the service is to shut down.
-    bool Serve(Connection& connection) {
+    // Returns false when the service is to shut down. `events` are the connection's poll events.
+    bool Serve(Connection& connection, short events) {
         std::string buffer(kMaxMessage, '\0');
-        const ssize_t n = recv(connection.fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        // MSG_TRUNC makes recv tell the message's whole length even when only its head fits.
+        const ssize_t n = recv(connection.fd, buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC);
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            return true;
+        }
+        if (n == 0 && (events & (POLLHUP | POLLRDHUP)) == 0) {
+            // An empty message, which reads like the end of the connection but is not.
+            SendMessage(connection, "FAIL " + std::to_string(ERROR_INVALID_PARAMETER));
             return true;
         }
         if (n <= 0) {
             connection.broken = true;
+            return true;
+        }
+        if (static_cast<std::size_t>(n) > kMaxMessage) {
+            // The rest of the message is gone: a request cut short could read as another, valid one.
+            SendMessage(connection, "FAIL " + std::to_string(ERROR_INVALID_PARAMETER));
             return true;
         }
         buffer.resize(static_cast<std::size_t>(n));
@@ -186,7 +198,7 @@ void ServiceServer::Run() {
         fds.push_back({m_impl->wake[0], POLLIN, 0});
         fds.push_back({m_impl->listenFd, POLLIN, 0});
         for (const Connection& connection : m_impl->connections) {
-            fds.push_back({connection.fd, POLLIN, 0});
+            fds.push_back({connection.fd, POLLIN | POLLRDHUP, 0});
         }
         if (poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR) {
@@ -201,8 +213,8 @@ void ServiceServer::Run() {
         bool keepGoing = true;
         for (Connection& connection : m_impl->connections) {
             const short events = fds[index++].revents;
-            if (keepGoing && (events & (POLLIN | POLLHUP | POLLERR)) != 0) {
-                keepGoing = m_impl->Serve(connection);
+            if (keepGoing && (events & (POLLIN | POLLHUP | POLLRDHUP | POLLERR)) != 0) {
+                keepGoing = m_impl->Serve(connection, events);
             }
         }
         if (fds[1].revents & POLLIN) {

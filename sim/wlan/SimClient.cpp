@@ -228,12 +228,21 @@ std::string FindServiceProgram() {
 }
 
 // Starts the program detached from us (its own session, no terminal, reaped by init), so that it outlives
-// the program that needed it.
-bool Spawn(const std::string& program) {
-    const char* argv[] = {program.c_str(), nullptr};
+// the program that needed it. Returns the reading end of a pipe whose writing end only the service holds (as
+// kReadyFd): it writes one byte once it serves, so the end of the pipe without that byte means that it ended
+// first. -1 when it could not be started.
+int Spawn(const std::string& program) {
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    const std::string readyArgument = std::string(kReadyFdArgument) + std::to_string(kReadyFd);
+    const char* argv[] = {program.c_str(), readyArgument.c_str(), nullptr};
     const pid_t child = fork();
     if (child < 0) {
-        return false;
+        close(ready[0]);
+        close(ready[1]);
+        return -1;
     }
     if (child == 0) {
         // Only async-signal-safe calls between fork and exec.
@@ -241,7 +250,13 @@ bool Spawn(const std::string& program) {
         if (fork() != 0) {
             _exit(0);
         }
-        const int null = open("/dev/null", O_RDWR);
+        // The writing end goes to the number the service is told, open across exec (dup2 clears the flag).
+        if (ready[1] == kReadyFd) {
+            fcntl(kReadyFd, F_SETFD, 0);
+        } else {
+            dup2(ready[1], kReadyFd);
+        }
+        const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
         if (null >= 0) {
             dup2(null, 0);
             dup2(null, 1);
@@ -249,13 +264,42 @@ bool Spawn(const std::string& program) {
                 dup2(null, 2);
             }
         }
+        // Nothing else of ours may go with it: a pipe's writing end kept by the service would keep its
+        // reader waiting for as long as the service runs.
+        close_range(kReadyFd + 1, ~0U, 0);
         execv(program.c_str(), const_cast<char* const*>(argv));
         _exit(127);
     }
+    // Only the service may hold the writing end, or its end could never be seen.
+    close(ready[1]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    return true;
+    return ready[0];
+}
+
+// True when the service said it serves before `timeoutMs` passed; false when it ended first or the time ran
+// out. Blocks.
+bool WaitUntilServing(int ready, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd entry{ready, POLLIN, 0};
+        const int result = poll(&entry, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+        if (result < 0 && errno == EINTR) {
+            continue;
+        }
+        if (result <= 0) {
+            return false;
+        }
+        char byte = 0;
+        ssize_t n;
+        do {
+            n = read(ready, &byte, 1);
+        } while (n < 0 && errno == EINTR);
+        return n == 1;
+    }
 }
 
 } // namespace
@@ -284,16 +328,17 @@ bool EnsureServiceRunning(std::string& error) {
         const std::string program = FindServiceProgram();
         if (program.empty()) {
             error = "pondwick-simd not found";
-        } else if (!Spawn(program)) {
+        } else if (const int ready = Spawn(program); ready < 0) {
             error = "cannot start " + program;
         } else {
-            // The service needs a moment to bind its socket; wait for it to answer, within limits.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!(running = Answers(socketPath)) && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
+            // A service that cannot serve (its socket cannot be bound, the folder is refused...) ends at
+            // once; that is known without waiting for the deadline.
+            const bool serving = WaitUntilServing(ready, 10000);
+            close(ready);
+            // Even a service that gave way to another one leaves a service that answers.
+            running = Answers(socketPath);
             if (!running) {
-                error = program + " did not answer";
+                error = program + (serving ? " did not answer" : " ended without serving");
             }
         }
     }

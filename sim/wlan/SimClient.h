@@ -60,6 +60,11 @@ private:
     std::deque<std::string> m_pendingEvents; // events that arrived while a reply was awaited
 };
 
+// A service started by EnsureServiceRunning is given `--ready-fd=<n>`: it writes one byte to that descriptor
+// once it serves, and closes it.
+inline constexpr std::string_view kReadyFdArgument = "--ready-fd=";
+inline constexpr int kReadyFd = 3;
+
 // Makes sure a service answers on the socket, starting `pondwick-simd` when none does: the one next to the
 // running program, then the one of the build, then the first on PATH. A lock file in the folder keeps two
 // starters from racing. Returns true when the service answers; otherwise `error` says why. Blocks.

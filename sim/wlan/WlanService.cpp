@@ -343,9 +343,14 @@ DWORD WlanService::SetEnabled(bool enabled) {
     return ERROR_SUCCESS;
 }
 
-void WlanService::SetFault(const std::string& call, DWORD code, FaultMode mode) {
+DWORD WlanService::SetFault(const std::string& call, DWORD code, FaultMode mode) {
+    constexpr DWORD kNotEnoughQuota = 1816; // ERROR_NOT_ENOUGH_QUOTA
     std::lock_guard lock(m_mutex);
+    if (m_faults.size() >= kMaxFaults && m_faults.find(call) == m_faults.end()) {
+        return kNotEnoughQuota;
+    }
     m_faults[call] = Fault{code, mode};
+    return ERROR_SUCCESS;
 }
 
 void WlanService::ClearFault(std::string_view call) {

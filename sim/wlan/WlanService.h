@@ -77,7 +77,10 @@ public:
     void SetRadio(bool on);
     // Allow or disallow the hosted network; disallowing an active network ends it.
     DWORD SetEnabled(bool enabled);
-    void SetFault(const std::string& call, DWORD code, FaultMode mode);
+    // Arms (or re-arms) a failure of `call`. Refused with ERROR_NOT_ENOUGH_QUOTA when kMaxFaults other calls
+    // are armed already: whoever invents names cannot make the service grow without bound.
+    DWORD SetFault(const std::string& call, DWORD code, FaultMode mode);
+    static constexpr std::size_t kMaxFaults = 64;
     // An empty name clears every injected failure.
     void ClearFault(std::string_view call);
     void SendRaw(DWORD source, DWORD code, const std::vector<BYTE>& data);

@@ -7,6 +7,7 @@
 #include "platform/os/thread.h"
 
 #include <cstdio>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -26,6 +27,29 @@ CResolverHooks DefaultHooks() {
     return CResolverHooks{RunConsoleCommand, Sleep, gethostbyaddr};
 }
 
+std::mutex g_newDeviceHooksMutex;
+CResolverHooks g_newDeviceHooks; // guarded by g_newDeviceHooksMutex; empty members mean the defaults
+
+// Devices are made on the wireless service's thread while a test may be changing the set.
+CResolverHooks HooksForNewDevice() {
+    CResolverHooks hooks;
+    {
+        std::lock_guard lock(g_newDeviceHooksMutex);
+        hooks = g_newDeviceHooks;
+    }
+    const CResolverHooks defaults = DefaultHooks();
+    if (!hooks.runCommand) {
+        hooks.runCommand = defaults.runCommand;
+    }
+    if (!hooks.sleep) {
+        hooks.sleep = defaults.sleep;
+    }
+    if (!hooks.lookupAddress) {
+        hooks.lookupAddress = defaults.lookupAddress;
+    }
+    return hooks;
+}
+
 // The C library's lower-casing in the C locale changes only A to Z.
 std::u16string ToLowerAscii(std::u16string text) {
     for (char16_t& unit : text) {
@@ -38,7 +62,7 @@ std::u16string ToLowerAscii(std::u16string text) {
 
 } // namespace
 
-CWlanDevice::CWlanDevice(const BYTE* macAddress) : m_MacAddress{}, m_Hooks(DefaultHooks()) {
+CWlanDevice::CWlanDevice(const BYTE* macAddress) : m_MacAddress{}, m_Hooks(HooksForNewDevice()) {
     for (int i = 0; i < 6; ++i) {
         m_MacAddress[i] = macAddress[i];
     }
@@ -61,6 +85,11 @@ void CWlanDevice::FormatMacAddress() {
     std::snprintf(text, sizeof text, "%02X-%02X-%02X-%02X-%02X-%02X", m_MacAddress[0], m_MacAddress[1],
                   m_MacAddress[2], m_MacAddress[3], m_MacAddress[4], m_MacAddress[5]);
     m_strMacAddress = pondwick::os::Utf8ToUtf16(text);
+}
+
+void CWlanDevice::SetHooksForNewDevices(CResolverHooks hooks) {
+    std::lock_guard lock(g_newDeviceHooksMutex);
+    g_newDeviceHooks = std::move(hooks);
 }
 
 void CWlanDevice::SetResolverHooks(CResolverHooks hooks) {

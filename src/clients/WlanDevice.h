@@ -27,6 +27,10 @@ public:
 
     // Replaces the default hooks; only before the resolver starts.
     void SetResolverHooks(CResolverHooks hooks);
+    // For tests that reach devices only through the objects that make them (the notification sink): the hooks
+    // every device made from now on starts with, empty members keeping their defaults. An empty set restores
+    // the defaults; devices made earlier keep what they have. Any thread.
+    static void SetHooksForNewDevices(CResolverHooks hooks);
 
     // Window thread. Sets the run flag and starts the resolver thread, whose handle the device keeps until
     // the resolver ends. The running resolver holds a reference of its own, taken here before the thread

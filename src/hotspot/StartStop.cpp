@@ -32,7 +32,8 @@ void CPondwickDlg::OnClickedStart() {
 
     HRESULT hr = S_OK;
     LPCWSTR message = nullptr;
-    if (m_bHostedNetworkStarted) {
+    const bool stopping = m_bHostedNetworkStarted;
+    if (stopping) {
         hr = StopHotspot();
         message = u"Failed to stop the hostednetwork";
     } else {
@@ -47,10 +48,13 @@ void CPondwickDlg::OnClickedStart() {
         return;
     }
 
-    // A failed sequence leaves the controls as the hotspot really is, never all disabled: the manager's own
-    // answer decides between the started and the idle controls. Without an answer the window's flag stands.
+    // A failed sequence leaves the controls as the hotspot really is, never all disabled. A failed start
+    // knows that itself: the window's flag is set exactly when the service accepted the start, while the
+    // manager learns of the start only from the notification that follows, which may not have been handled
+    // yet. After a failed stop the manager's answer decides, as it has seen the network end outside the
+    // program; without an answer the window's flag stands.
     bool started = m_bHostedNetworkStarted;
-    if (m_HostedNetwork.QueryStarted(started) != S_OK) {
+    if (stopping && m_HostedNetwork.QueryStarted(started) != S_OK) {
         started = m_bHostedNetworkStarted;
     }
     m_bHostedNetworkStarted = started;

@@ -33,6 +33,13 @@ void CPondwickDlg::RefreshInternetSources() {
     }
     RebuildIcsConnectionList();
 
+    // The hotspot's own adapter is told apart only by its GUID. When the settings load could not read it,
+    // it is asked for once more here, or the adapter would be offered as a source of its own; a failure
+    // leaves it unknown as before.
+    if (m_HostedNetworkGuid == GUID_NULL) {
+        m_HostedNetwork.QueryAdapterGuid(m_HostedNetworkGuid);
+    }
+
     if (m_bHostedNetworkStarted && !m_IcsConnections.IsEmpty()) {
         for (auto position = m_IcsConnections.GetHeadPosition(); position != nullptr;) {
             const CIcsConnectionInfo* info = m_IcsConnections.GetNext(position);

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <numbers>
+#include <utility>
 
 namespace pondwick::res {
 
@@ -17,12 +17,29 @@ struct Colour {
     double r, g, b, a; // 0..1, not premultiplied
 };
 
-// Draws `inside` (unit square coordinates, y down) in `colour` over what is there.
-void Fill(int size, std::uint32_t* pixels, const std::function<bool(double, double)>& inside,
-          const std::function<Colour(double, double)>& colour) {
+// Unit square coordinates that hold every point of a shape.
+struct Bounds {
+    double left = 0, top = 0, right = 1, bottom = 1;
+};
+
+// The pixel span [first, last] whose samples may fall within [lo, hi]; one pixel of slack on each side
+// absorbs the rounding of the edges.
+std::pair<int, int> PixelSpan(double lo, double hi, int size) {
+    const int first = std::max(0, static_cast<int>(std::floor(lo * size)) - 1);
+    const int last = std::min(size - 1, static_cast<int>(std::ceil(hi * size)) + 1);
+    return {first, last};
+}
+
+// Draws `inside` (unit square coordinates, y down) in `colour` over what is there. Pixels outside `bounds`
+// have no sample inside and are skipped. The shapes are template arguments, so that the 16 tests a pixel
+// are inlined: the start-up draws every size of the application icon.
+template <typename Inside, typename ColourAt>
+void Fill(int size, std::uint32_t* pixels, Bounds bounds, const Inside& inside, const ColourAt& colour) {
     constexpr int kSamples = 4;
-    for (int py = 0; py < size; ++py) {
-        for (int px = 0; px < size; ++px) {
+    const auto [firstX, lastX] = PixelSpan(bounds.left, bounds.right, size);
+    const auto [firstY, lastY] = PixelSpan(bounds.top, bounds.bottom, size);
+    for (int py = firstY; py <= lastY; ++py) {
+        for (int px = firstX; px <= lastX; ++px) {
             int hits = 0;
             for (int sy = 0; sy < kSamples; ++sy) {
                 for (int sx = 0; sx < kSamples; ++sx) {
@@ -69,7 +86,7 @@ double AngleFromUp(double dx, double dy) {
 void DrawApplicationIcon(int size, std::uint32_t* pixels) {
     std::fill_n(pixels, static_cast<std::size_t>(size) * static_cast<std::size_t>(size), 0u);
     Fill(
-        size, pixels, [](double x, double y) { return InRoundedSquare(x, y, 0.03, 0.2); },
+        size, pixels, Bounds{}, [](double x, double y) { return InRoundedSquare(x, y, 0.03, 0.2); },
         [](double, double y) {
             return Colour{0.11 - 0.06 * y, 0.53 - 0.25 * y, 0.90 - 0.27 * y, 1};
         });
@@ -81,19 +98,40 @@ void DrawApplicationIcon(int size, std::uint32_t* pixels) {
     const double band = size <= 16 ? 0.11 : 0.085;
     for (int i = 0; i < waves; ++i) {
         const double inner = 0.17 + i * (band * 2);
+        const double outer = inner + band;
+        // A quarter ring opening upwards: above the centre, within its outer radius.
         Fill(
-            size, pixels,
+            size, pixels, Bounds{cx - outer, cy - outer, cx + outer, cy},
             [=](double x, double y) {
+                // The exact tests below are the square root and the arc tangent, which are most of the cost;
+                // samples plainly outside the wedge or the ring are turned away first, and samples plainly
+                // inside the wedge need no angle.
                 const double dx = x - cx;
                 const double dy = y - cy;
-                const double r = std::sqrt(dx * dx + dy * dy);
-                return r >= inner && r <= inner + band && std::abs(AngleFromUp(dx, dy)) <= 45;
+                const double up = -dy;
+                const double across = std::abs(dx);
+                if (up < across * 0.99) {
+                    return false;
+                }
+                const double squared = dx * dx + dy * dy;
+                if (squared < inner * inner * 0.98 || squared > outer * outer * 1.02) {
+                    return false;
+                }
+                const double r = std::sqrt(squared);
+                if (r < inner || r > outer) {
+                    return false;
+                }
+                if (up > across * 1.01) {
+                    return true;
+                }
+                return std::abs(AngleFromUp(dx, dy)) <= 45;
             },
             [=](double, double) { return white; });
     }
+    constexpr double kDot = 0.085;
     Fill(
-        size, pixels,
-        [=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= 0.085 * 0.085; },
+        size, pixels, Bounds{cx - kDot, cy - kDot, cx + kDot, cy + kDot},
+        [=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= kDot * kDot; },
         [=](double, double) { return white; });
 }
 
@@ -104,7 +142,7 @@ void DrawRefreshIcon(int size, std::uint32_t* pixels) {
     const double cy = 0.5;
     // The ring leaves a gap at the upper right, where the arrowhead sits.
     Fill(
-        size, pixels,
+        size, pixels, Bounds{},
         [=](double x, double y) {
             const double dx = x - cx;
             const double dy = y - cy;
@@ -117,7 +155,7 @@ void DrawRefreshIcon(int size, std::uint32_t* pixels) {
     const double ax = 0.5 + 0.32 * std::sin(15 * std::numbers::pi / 180);
     const double ay = 0.5 - 0.32 * std::cos(15 * std::numbers::pi / 180);
     Fill(
-        size, pixels,
+        size, pixels, Bounds{},
         [=](double x, double y) {
             // Triangle with its base across the ring and its tip ahead, clockwise.
             const double px[3] = {ax - 0.06, ax - 0.06, ax + 0.2};

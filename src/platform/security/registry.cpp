@@ -91,7 +91,13 @@ LONG RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD options, REGSAM access, HKEY
     if (root != HKEY_LOCAL_MACHINE || (access & ~KEY_READ) != 0) {
         return ERROR_ACCESS_DENIED;
     }
-    const std::string wanted = "[" + Lower("HKEY_LOCAL_MACHINE\\" + pondwick::os::Utf16ToUtf8(subKey)) + "]";
+    // Appended piece by piece: GCC 12 at -O3 misreads a literal put before a temporary string as an
+    // overlapping copy (-Wrestrict), which stops an optimised build.
+    std::string path = "HKEY_LOCAL_MACHINE\\";
+    path += pondwick::os::Utf16ToUtf8(subKey);
+    std::string wanted = "[";
+    wanted += Lower(path);
+    wanted += ']';
     std::ifstream store(StorePath());
     if (!store) {
         return ERROR_FILE_NOT_FOUND;

@@ -4,12 +4,15 @@
 #include "platform/os/debug.h"
 #include "platform/ui/qt/dialog_peer.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
 #include <QApplication>
+#include <QEvent>
 #include <QPixmap>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -20,6 +23,27 @@ struct Screenshot {
     int delayMs = 1500;
 };
 std::optional<Screenshot> g_screenshot; // read at start-up, window thread only
+
+// For start-up measurements: once the main window's first exposure has been painted, says so on standard
+// error and ends the process at once, so that nothing but the start-up is timed.
+class ExitWhenExposed final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (event->type() == QEvent::Expose && window != nullptr && window->isExposed()) {
+            // Queued: the exposure's paint happens after the filters have seen it.
+            QTimer::singleShot(0, [] {
+                std::fputs("window shown\n", stderr);
+                std::fflush(stderr);
+                std::_Exit(0);
+            });
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -88,7 +112,15 @@ namespace detail {
 
 void NotifyDialogShown(DialogPeer& dialog) {
     CWinApp* app = AfxGetApp();
-    if (!g_screenshot || app == nullptr || app->m_pMainWnd != &dialog.Owner()) {
+    if (app == nullptr || app->m_pMainWnd != &dialog.Owner()) {
+        return;
+    }
+    if (const char* exitWhenShown = std::getenv("PONDWICK_EXIT_WHEN_SHOWN");
+        exitWhenShown != nullptr && *exitWhenShown != '\0' && dialog.Widget()->windowHandle() != nullptr) {
+        QWindow* window = dialog.Widget()->windowHandle();
+        window->installEventFilter(new ExitWhenExposed(window));
+    }
+    if (!g_screenshot) {
         return;
     }
     const Screenshot screenshot = *g_screenshot;

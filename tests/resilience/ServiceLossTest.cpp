@@ -1,0 +1,212 @@
+// The window over the program's own socket backend and a real service process, while that process is killed:
+// the window keeps answering, reports what fails, closes, and nothing the service held is lost.
+#include "HotspotFixture.h"
+#include "RealService.h"
+#include "platform/os/codepage.h"
+#include "platform/wlansvc/backend.h"
+#include "sim/wlan/SimClient.h"
+#include "sim/wlan/Text.h"
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace pondwick::test {
+namespace {
+
+constexpr char16_t kName[] = u"Harbour";
+constexpr char16_t kLimit[] = u"4";
+constexpr char16_t kKey[] = u"harbour-secret-1";
+
+std::u16string TextOf(const CWnd& control) {
+    CString text;
+    control.GetWindowText(text);
+    return text;
+}
+
+class ServiceLossTest : public HotspotTest {
+protected:
+    void SetUp() override {
+        HotspotTest::SetUp();
+        // The program's own backend: the socket, with the service started on demand.
+        wlansvc::SetBackendForTesting(nullptr);
+        PresetService(kName, 4, kKey);
+    }
+    void TearDown() override {
+        HotspotTest::TearDown();
+        ShutDownService();
+    }
+
+    void StartWithClients() {
+        ClickStart();
+        WaitFor([&] { return TextOf(dlg.m_StaticOnOff) == u"ON"; });
+        ASSERT_EQ(ServiceRequest("JOIN 02:11:22:33:44:01 ip=192.168.137.11 name=alder"), "OK");
+        ASSERT_EQ(ServiceRequest("JOIN 02:11:22:33:44:02 ip=192.168.137.12 name=birch"), "OK");
+        WaitFor([&] { return Rows(0).size() == 2; });
+    }
+
+    // A message posted from elsewhere is handled: the window thread is not stuck.
+    void ExpectWindowAnswers() {
+        const int before = dlg.eventMessages;
+        dlg.PostMessage(WM_HOSTED_NETWORK_EVENT, 0, 0);
+        WaitFor([&] { return dlg.eventMessages > before; });
+    }
+
+    // The settings as a second run of the program shows them.
+    void ExpectSettingsInNewWindow() {
+        m_pDlg.reset();
+        HotspotDlg again;
+        ui::test::RunModal(again, [&] {
+            EXPECT_EQ(TextOf(again.m_EditSsid), kName);
+            EXPECT_EQ(TextOf(again.m_EditMaxClients), kLimit);
+            EXPECT_EQ(TextOf(again.m_EditKey), kKey);
+        });
+        const std::string status = ServiceRequest("STATUS");
+        EXPECT_NE(status.find("\nname=Harbour\n"), std::string::npos) << status;
+        EXPECT_NE(status.find("\nmax_peers=4\n"), std::string::npos) << status;
+    }
+};
+
+struct LossCase {
+    const char* what;
+    bool startedFirst;
+    const char16_t* box;
+    std::vector<std::u16string> lines; // the activity from the click on
+};
+
+void PrintTo(const LossCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class ServiceLossCaseTest : public ServiceLossTest, public ::testing::WithParamInterface<LossCase> {};
+
+// While the service cannot come back, every call into it fails at once with the service's absence
+// (ERROR_SERVICE_NOT_ACTIVE): the user is told, and the controls keep what the window last knew.
+TEST_P(ServiceLossCaseTest, FailuresAreReportedWithoutHangingAndTheSettingsSurvive) {
+    const LossCase& c = GetParam();
+    std::optional<ServiceStartBlocked> blocked;
+    WithWindow([&] {
+        EXPECT_EQ(TextOf(dlg.m_EditSsid), kName);
+        if (c.startedFirst) {
+            StartWithClients();
+        }
+        const pid_t pid = ServicePid();
+        ASSERT_GT(pid, 0);
+        blocked.emplace();
+        ASSERT_TRUE(KillService(pid));
+        ASSERT_TRUE(BoxTexts().empty());
+        const std::size_t linesBefore = Lines().size();
+
+        if (c.startedFirst) {
+            ClickStop();
+        } else {
+            ClickStart();
+        }
+
+        EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{c.box});
+        EXPECT_EQ(dlg.m_bHostedNetworkStarted, c.startedFirst);
+        EXPECT_EQ(dlg.m_BtnStart.IsWindowEnabled(), !c.startedFirst);
+        EXPECT_EQ(dlg.m_BtnStop.IsWindowEnabled(), c.startedFirst);
+        EXPECT_EQ(Rows(0).size(), c.startedFirst ? 2u : 0u);
+        const std::vector<std::u16string> lines = Lines();
+        EXPECT_EQ(std::vector<std::u16string>(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore),
+                                              lines.end()),
+                  c.lines);
+        ExpectWindowAnswers();
+        // The Internet sources come from the sharing side, which the wireless service's loss leaves alone.
+        if (dlg.m_BtnRefresh.IsWindowEnabled()) {
+            const std::vector<std::u16string> sources = SourceItems();
+            ui::test::ClickButton(dlg.m_BtnRefresh);
+            EXPECT_EQ(SourceItems(), sources);
+            EXPECT_EQ(BoxTexts().size(), 1u);
+        }
+
+        dlg.SendMessage(WM_CLOSE);
+        EXPECT_TRUE(ui::test::HasEnded(dlg));
+    });
+    EXPECT_EQ(dlg.commands.back(), u"netsh wlan set hostednetwork mode=disallow");
+    blocked.reset();
+
+    ExpectSettingsInNewWindow();
+}
+
+const LossCase kLossCases[] = {
+    {"Idle", false, u"Failed to start the hosted network. Error code 80070426.", {}},
+    // Sharing ends before the network is told to stop, and the window says so.
+    {"Started",
+     true,
+     u"Failed to stop the hostednetwork. Error code 80070426.",
+     {u"Successfully disabled ICS."}},
+};
+INSTANTIATE_TEST_SUITE_P(Service, ServiceLossCaseTest, ::testing::ValuesIn(kLossCases),
+                         [](const auto& testInfo) { return std::string(testInfo.param.what); });
+
+// A killed service that can start again is started by the program itself: the window learns that the
+// network ended with the process, and starts it again with the same settings.
+TEST_F(ServiceLossTest, AKilledServiceComesBackAndTheHotspotStartsAgainWithTheSameSettings) {
+    WithWindow([&] {
+        StartWithClients();
+        const pid_t pid = ServicePid();
+        ASSERT_GT(pid, 0);
+        const std::size_t linesBefore = Lines().size();
+        ASSERT_TRUE(KillService(pid));
+
+        WaitFor([&] { return TextOf(dlg.m_StaticOnOff) == u"OFF" && Rows(0).empty(); });
+        ExpectWindowAnswers();
+        const std::vector<std::u16string> lines = Lines();
+        EXPECT_EQ(std::vector<std::u16string>(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore),
+                                              lines.end()),
+                  (std::vector<std::u16string>{u"Device \"02-11-22-33-44-01\" left the hosted network",
+                                               u"Device \"02-11-22-33-44-02\" left the hosted network",
+                                               u"Hosted network is now stopped."}));
+        EXPECT_TRUE(BoxTexts().empty());
+    });
+    ExpectSettingsInNewWindow();
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The key travels to the service and back, and nowhere else: not in a command line, the commands the window
+// runs, its debug output (the activity log included) or the service's event stream.
+TEST_F(ServiceLossTest, TheKeyAppearsInNoCommandLineLogOrEvent) {
+    const std::string newKey = "juniper-secret-77";
+    const std::string hexKey = sim::HexEncode(std::vector<BYTE>(newKey.begin(), newKey.end()));
+    sim::SimClient watcher;
+    ASSERT_EQ(watcher.Connect(sim::ServiceSocketPath()), 0);
+    ASSERT_EQ(watcher.Attach(), 0);
+    std::string commandLines;
+    WithWindow([&] {
+        ui::test::TypeText(dlg.m_EditKey, os::Utf8ToUtf16(newKey));
+        StartWithClients();
+        ClickStop();
+        WaitFor([&] { return TextOf(dlg.m_StaticOnOff) == u"OFF"; });
+        commandLines =
+            ReadFile("/proc/self/cmdline") + ReadFile("/proc/" + std::to_string(ServicePid()) + "/cmdline");
+    });
+    EXPECT_EQ(ServiceRequest("QUERY_KEY"), "OK 1 1 " + hexKey + "00") << "the key was not written";
+
+    std::vector<std::string> seen{commandLines};
+    for (const std::u16string& command : dlg.commands) {
+        seen.push_back(os::Utf16ToUtf8(command));
+    }
+    {
+        std::lock_guard lock(m_logMutex);
+        seen.insert(seen.end(), m_debugLines.begin(), m_debugLines.end());
+    }
+    // Everything the service sent while the window ran is queued on the watcher's connection already.
+    std::string event;
+    while (watcher.ReceiveEvent(event, 0) == 0) {
+        seen.push_back(event);
+    }
+    ASSERT_GT(seen.size(), 4u);
+    for (const std::string& text : seen) {
+        EXPECT_EQ(text.find(newKey), std::string::npos) << text;
+        EXPECT_EQ(text.find(hexKey.substr(0, 16)), std::string::npos) << text;
+    }
+}
+
+} // namespace
+} // namespace pondwick::test
