@@ -180,14 +180,7 @@ int main(int argc, char** argv) {
     pondwick::bench::RatioReporter reporter;
     bool started = false;
     const int boxes = pondwick::bench::RunWithWindow(dialog, [&] {
-        std::size_t before = 0;
-        {
-            std::lock_guard lock(dialog.m_mutex);
-            before = dialog.eventMessageNs.size();
-        }
-        started =
-            machine.Request("START") == "OK" &&
-            dialog.WaitUntil([&] { return dialog.eventMessageNs.size() > before; }, std::chrono::seconds(10));
+        started = pondwick::bench::StartNetwork(machine, dialog);
         if (started) {
             benchmark::RunSpecifiedBenchmarks(&reporter);
         }

@@ -153,6 +153,16 @@ std::string SimMachine::Request(const std::string& command) {
     return reply;
 }
 
+bool StartNetwork(SimMachine& machine, BenchDlg& dialog) {
+    std::size_t before = 0;
+    {
+        std::lock_guard lock(dialog.m_mutex);
+        before = dialog.eventMessageNs.size();
+    }
+    return machine.Request("START") == "OK" &&
+           dialog.WaitUntil([&] { return dialog.eventMessageNs.size() > before; }, std::chrono::seconds(10));
+}
+
 int RunWithWindow(BenchDlg& dialog, const std::function<void()>& driver) {
     ui::test::StartToolkit(res::Module());
     int boxes = 0;

@@ -91,6 +91,10 @@ private:
 // answered with OK and counted. Returns the number of boxes, or -1 when the window did not open.
 int RunWithWindow(BenchDlg& dialog, const std::function<void()>& driver);
 
+// Starts the hosted network through the service and waits until the window has handled the notification
+// that followed. Any thread but the window's.
+bool StartNetwork(SimMachine& machine, BenchDlg& dialog);
+
 // Sorted samples in nanoseconds and their percentiles.
 struct Distribution {
     explicit Distribution(std::vector<std::int64_t> samples);
