@@ -27,16 +27,8 @@ CResolverHooks DefaultHooks() {
     return CResolverHooks{RunConsoleCommand, Sleep, gethostbyaddr};
 }
 
-std::mutex g_newDeviceHooksMutex;
-CResolverHooks g_newDeviceHooks; // guarded by g_newDeviceHooksMutex; empty members mean the defaults
-
-// Devices are made on the wireless service's thread while a test may be changing the set.
-CResolverHooks HooksForNewDevice() {
-    CResolverHooks hooks;
-    {
-        std::lock_guard lock(g_newDeviceHooksMutex);
-        hooks = g_newDeviceHooks;
-    }
+// Empty members of `hooks` take the defaults.
+CResolverHooks WithDefaults(CResolverHooks hooks) {
     const CResolverHooks defaults = DefaultHooks();
     if (!hooks.runCommand) {
         hooks.runCommand = defaults.runCommand;
@@ -48,6 +40,19 @@ CResolverHooks HooksForNewDevice() {
         hooks.lookupAddress = defaults.lookupAddress;
     }
     return hooks;
+}
+
+std::mutex g_newDeviceHooksMutex;
+CResolverHooks g_newDeviceHooks; // guarded by g_newDeviceHooksMutex; empty members mean the defaults
+
+// Devices are made on the wireless service's thread while a test may be changing the set.
+CResolverHooks HooksForNewDevice() {
+    CResolverHooks hooks;
+    {
+        std::lock_guard lock(g_newDeviceHooksMutex);
+        hooks = g_newDeviceHooks;
+    }
+    return WithDefaults(std::move(hooks));
 }
 
 // The C library's lower-casing in the C locale changes only A to Z.
@@ -93,10 +98,7 @@ void CWlanDevice::SetHooksForNewDevices(CResolverHooks hooks) {
 }
 
 void CWlanDevice::SetResolverHooks(CResolverHooks hooks) {
-    const CResolverHooks defaults = DefaultHooks();
-    m_Hooks.runCommand = hooks.runCommand ? std::move(hooks.runCommand) : defaults.runCommand;
-    m_Hooks.sleep = hooks.sleep ? std::move(hooks.sleep) : defaults.sleep;
-    m_Hooks.lookupAddress = hooks.lookupAddress ? std::move(hooks.lookupAddress) : defaults.lookupAddress;
+    m_Hooks = WithDefaults(std::move(hooks));
 }
 
 bool CWlanDevice::StartResolver() {
