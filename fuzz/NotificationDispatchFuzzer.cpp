@@ -173,8 +173,11 @@ template <typename T>
 T Take(std::string_view& input) {
     T value = 0;
     const std::size_t n = std::min(sizeof value, input.size());
-    std::memcpy(&value, input.data(), n);
-    input.remove_prefix(n);
+    // An empty input may come with no buffer at all, which memcpy must not be given even for no bytes.
+    if (n != 0) {
+        std::memcpy(&value, input.data(), n);
+        input.remove_prefix(n);
+    }
     return value;
 }
 
