@@ -43,29 +43,8 @@ if [ "${E2E_INSIDE:-}" != 1 ]; then
     exit $status
 fi
 
-# Waits until the program's debug output holds `count` lines containing `text`.
-wait_for() {
-    local text=$1 count=$2 limit=$3
-    local deadline=$((SECONDS + limit))
-    # Activity lines carry no line break of their own, so occurrences are counted, not lines.
-    while [ "$(grep -oF -- "$text" "$log" | wc -l)" -lt "$count" ]; do
-        if [ $SECONDS -ge $deadline ] || ! kill -0 "$pid" 2>/dev/null; then
-            echo "e2e: never saw $count x '$text'" >&2
-            cat "$log" >&2
-            return 1
-        fi
-        sleep 0.2
-    done
-}
-
-# Clicks the middle of a control given in dialog units (x, y, width, height) of the 241 x 232 window.
-click_du() {
-    local x=$1 y=$2 cx=$3 cy=$4
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    local px=$(((x + cx / 2) * WIDTH / 241))
-    local py=$(((y + cy / 2) * HEIGHT / 232))
-    xdotool mousemove --window "$window" "$px" "$py" click 1
-}
+driver=e2e
+source "$(dirname "$0")/../lib/drive-window.sh"
 
 # The window takes its picture after this long and then closes itself as a person would.
 if [ "$mode" = test ]; then
