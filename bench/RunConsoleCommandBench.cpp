@@ -45,7 +45,7 @@ BENCHMARK(BM_BareSpawnAndWait)->UseRealTime()->MinTime(0.3)->Repetitions(7);
 void BM_RunConsoleCommand(benchmark::State& state) {
     std::string output;
     for (auto _ : state) {
-        if (!RunConsoleCommand(u"true", &output)) {
+        if (!RunConsoleCommand(TEXT("true"), &output)) {
             state.SkipWithError("run failed");
             break;
         }

@@ -11,11 +11,11 @@ namespace {
 
 // The contract read literally: split at every space, find the first non-empty piece equal to the physical
 // address, and take the nearest non-empty piece before it, cut at a NUL.
-std::u16string_view Reference(std::u16string_view table, std::u16string_view macPiece) {
-    std::vector<std::u16string_view> pieces;
+WStringView Reference(WStringView table, WStringView macPiece) {
+    std::vector<WStringView> pieces;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= table.size(); ++i) {
-        if (i == table.size() || table[i] == u' ') {
+        if (i == table.size() || table[i] == TEXT(' ')) {
             if (i > start) {
                 pieces.push_back(table.substr(start, i - start));
             }
@@ -27,8 +27,8 @@ std::u16string_view Reference(std::u16string_view table, std::u16string_view mac
             if (i == 0) {
                 return {};
             }
-            const std::u16string_view ip = pieces[i - 1];
-            return ip.substr(0, ip.find(u'\0'));
+            const WStringView ip = pieces[i - 1];
+            return ip.substr(0, ip.find(TEXT('\0')));
         }
     }
     return {};
@@ -44,20 +44,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cut == std::string_view::npos ? std::string_view() : input.substr(0, cut);
     const std::string_view output = cut == std::string_view::npos ? input : input.substr(cut + 1);
 
-    const std::u16string table = WidenArpOutput(output);
+    const WString table = WidenArpOutput(output);
     FUZZ_CHECK(table.size() == output.size());
     for (std::size_t i = 0; i < output.size(); ++i) {
         const auto byte = static_cast<unsigned char>(output[i]);
         FUZZ_CHECK(table[i] == (byte < 0x80 ? byte : 0xFF00 + byte));
     }
 
-    const std::u16string mac = WidenArpOutput(macBytes);
-    const std::u16string_view ip = FindIpAddressInArpTable(table, mac);
+    const WString mac = WidenArpOutput(macBytes);
+    const WStringView ip = FindIpAddressInArpTable(table, mac);
     if (!ip.empty()) {
         // A view into the table, so that the caller copies it before the table goes.
         FUZZ_CHECK(ip.data() >= table.data() && ip.data() + ip.size() <= table.data() + table.size());
-        FUZZ_CHECK(ip.find(u' ') == std::u16string_view::npos);
-        FUZZ_CHECK(ip.find(u'\0') == std::u16string_view::npos);
+        FUZZ_CHECK(ip.find(TEXT(' ')) == WStringView::npos);
+        FUZZ_CHECK(ip.find(TEXT('\0')) == WStringView::npos);
     }
     FUZZ_CHECK(ip == Reference(table, mac));
     return 0;

@@ -13,9 +13,9 @@
 
 namespace {
 
-bool HasUnpairedSurrogate(std::u16string_view text) {
+bool HasUnpairedSurrogate(WStringView text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
+        const WCHAR c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
             text[i + 1] <= 0xDFFF) {
             ++i;
@@ -36,10 +36,10 @@ void CheckBytesToWide(UINT codePage, UINT actual, std::string_view bytes) {
             FUZZ_CHECK(GetLastError() == ERROR_NO_UNICODE_TRANSLATION);
             continue;
         }
-        std::u16string wide(static_cast<std::size_t>(needed), u'\0');
+        WString wide(static_cast<std::size_t>(needed), TEXT('\0'));
         FUZZ_CHECK(MultiByteToWideChar(codePage, flags, bytes.data(), length, wide.data(), needed) == needed);
         if (needed > 1) {
-            std::u16string shortBuffer(static_cast<std::size_t>(needed - 1), u'\0');
+            WString shortBuffer(static_cast<std::size_t>(needed - 1), TEXT('\0'));
             FUZZ_CHECK(MultiByteToWideChar(codePage, flags, bytes.data(), length, shortBuffer.data(),
                                            needed - 1) == 0);
             FUZZ_CHECK(GetLastError() == ERROR_INSUFFICIENT_BUFFER);
@@ -73,7 +73,7 @@ void CheckBytesToWide(UINT codePage, UINT actual, std::string_view bytes) {
     FUZZ_CHECK(MultiByteToWideChar(codePage, 0, terminated.c_str(), -1, nullptr, 0) == withTerminator);
 }
 
-void CheckWideToBytes(UINT codePage, UINT actual, std::u16string_view wide) {
+void CheckWideToBytes(UINT codePage, UINT actual, WStringView wide) {
     const int length = static_cast<int>(wide.size());
     for (const DWORD flags : {DWORD{0}, WC_NO_BEST_FIT_CHARS}) {
         BOOL measuredDefault = FALSE;
@@ -109,7 +109,7 @@ void CheckWideToBytes(UINT codePage, UINT actual, std::u16string_view wide) {
         const int back =
             MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), needed, nullptr, 0);
         FUZZ_CHECK(back == length);
-        std::u16string again(static_cast<std::size_t>(back), u'\0');
+        WString again(static_cast<std::size_t>(back), TEXT('\0'));
         FUZZ_CHECK(MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), needed, again.data(),
                                        back) == back);
         FUZZ_CHECK(again == wide);
@@ -134,10 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     CheckBytesToWide(codePage, actual, bytes);
 
-    std::u16string wide;
+    WString wide;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                             static_cast<unsigned char>(bytes[i + 1]) << 8));
+        wide.push_back(static_cast<WCHAR>(static_cast<unsigned char>(bytes[i]) |
+                                          static_cast<unsigned char>(bytes[i + 1]) << 8));
     }
     if (!wide.empty()) {
         CheckWideToBytes(codePage, actual, wide);

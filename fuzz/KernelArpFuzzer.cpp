@@ -186,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Addresses the resolver can tell from the other columns: each physical address leads back to the
     // address of its first row.
     if (allDotted) {
-        const std::u16string table = WidenArpOutput(output);
+        const WString table = WidenArpOutput(output);
         for (const ArpEntry* row : rows) {
             const ArpEntry* first = row;
             for (const ArpEntry* other : rows) {
@@ -195,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     break;
                 }
             }
-            const std::u16string found(FindIpAddressInArpTable(table, WidenArpOutput(MacText(row->mac))));
+            const WString found(FindIpAddressInArpTable(table, WidenArpOutput(MacText(row->mac))));
             FUZZ_CHECK(found == WidenArpOutput(first->address));
         }
     }

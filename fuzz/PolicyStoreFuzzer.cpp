@@ -17,8 +17,8 @@
 
 namespace {
 
-const char16_t kKey[] = u"SOFTWARE\\Policies\\Microsoft\\Windows\\Network Connections";
-const char16_t kValue[] = u"NC_ShowSharedAccessUI";
+const WCHAR kKey[] = TEXT("SOFTWARE\\Policies\\Microsoft\\Windows\\Network Connections");
+const WCHAR kValue[] = TEXT("NC_ShowSharedAccessUI");
 constexpr std::string_view kSection =
     "[hkey_local_machine\\software\\policies\\microsoft\\windows\\network connections]";
 constexpr std::string_view kValueName = "nc_showsharedaccessui";

@@ -56,12 +56,12 @@ BENCHMARK(BM_BareSpawnOfOurArp)->UseRealTime()->MinTime(0.3)->Repetitions(7);
 void BM_ResolverCycle(benchmark::State& state) {
     for (auto _ : state) {
         std::string output;
-        if (!RunConsoleCommand(u"arp -a", &output)) {
+        if (!RunConsoleCommand(TEXT("arp -a"), &output)) {
             state.SkipWithError("run failed");
             break;
         }
-        const std::u16string table = WidenArpOutput(output);
-        auto ip = FindIpAddressInArpTable(table, u"00-1a-2b-3c-4d-5e");
+        const WString table = WidenArpOutput(output);
+        auto ip = FindIpAddressInArpTable(table, TEXT("00-1a-2b-3c-4d-5e"));
         benchmark::DoNotOptimize(ip);
     }
 }

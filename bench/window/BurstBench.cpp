@@ -49,8 +49,8 @@ std::string Mac(int n) {
     return text;
 }
 
-std::u16string Wide(const std::string& text) {
-    return std::u16string(text.begin(), text.end());
+WString Wide(const std::string& text) {
+    return WString(text.begin(), text.end());
 }
 
 template <typename T>

@@ -84,8 +84,8 @@ std::string Ip(int n) {
     return "192.168." + std::to_string(137 + n / 200) + "." + std::to_string(20 + n % 200);
 }
 
-std::u16string Wide(const std::string& text) {
-    return std::u16string(text.begin(), text.end());
+WString Wide(const std::string& text) {
+    return WString(text.begin(), text.end());
 }
 
 // One batch: its clients join one after the other, then all leave once every row is complete. False when

@@ -72,11 +72,11 @@ LRESULT BenchDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void BenchDlg::NoteRows(std::int64_t messageNs, std::int64_t nowNs) {
-    std::set<std::u16string> present;
+    std::set<WString> present;
     const int count = m_ListClients.GetItemCount();
     std::lock_guard lock(m_mutex);
     for (int index = 0; index < count; ++index) {
-        const std::u16string mac = m_ListClients.GetItemText(index, 0);
+        const WString mac = m_ListClients.GetItemText(index, 0);
         present.insert(mac);
         auto [it, added] = rows.try_emplace(mac);
         Row& row = it->second;
@@ -84,14 +84,14 @@ void BenchDlg::NoteRows(std::int64_t messageNs, std::int64_t nowNs) {
             row.shownNs = nowNs;
         }
         if (row.ip.empty()) {
-            if (std::u16string ip = m_ListClients.GetItemText(index, 1); !ip.empty()) {
+            if (WString ip = m_ListClients.GetItemText(index, 1); !ip.empty()) {
                 row.ip = std::move(ip);
                 row.ipNs = nowNs;
                 row.ipTickNs = messageNs;
             }
         }
         if (row.host.empty()) {
-            if (std::u16string host = m_ListClients.GetItemText(index, 2); !host.empty()) {
+            if (WString host = m_ListClients.GetItemText(index, 2); !host.empty()) {
                 row.host = std::move(host);
                 row.hostNs = nowNs;
                 row.hostTickNs = messageNs;

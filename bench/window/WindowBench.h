@@ -32,8 +32,8 @@ inline constexpr UINT WM_BENCH_PROBE = WM_APP + 0x20;
 class BenchDlg : public CPondwickDlg {
 public:
     struct Row {
-        std::u16string ip;
-        std::u16string host;
+        WString ip;
+        WString host;
         std::int64_t shownNs = 0;  // when the row first showed (its MAC)
         std::int64_t ipNs = 0;     // when its IP cell first showed
         std::int64_t hostNs = 0;   // when its host-name cell first showed
@@ -53,7 +53,7 @@ public:
     std::vector<std::int64_t> eventHandlingNs; // guarded by m_mutex: how long each notification message took
     std::vector<std::int64_t> timerHandlingNs; // guarded by m_mutex: how long each list refresh took
     std::vector<std::int64_t> eventCpuNs; // guarded by m_mutex: the window thread's processor time in each
-    std::map<std::u16string, Row> rows;   // guarded by m_mutex: by MAC text, while the row lives
+    std::map<WString, Row> rows;          // guarded by m_mutex: by MAC text, while the row lives
     bool recordProbes = false;            // guarded by m_mutex
 
     HWND Window() const { return m_hWnd; }

@@ -38,9 +38,9 @@ void CPondwickDlg::LogActivity(LPCWSTR text) {
     WCHAR line[1024];
     const __time64_t now = _time64(nullptr);
     // A line longer than the buffer is cut; the log goes on.
-    StringCchPrintfW(line, 1024, u"[%02d/%02d/%04d:%02d:%2d:%02d] %ws", LocalField(now, Field::Month),
+    StringCchPrintfW(line, 1024, TEXT("[%02d/%02d/%04d:%02d:%2d:%02d] %ws"), LocalField(now, Field::Month),
                      LocalField(now, Field::Day), LocalField(now, Field::Year), LocalField(now, Field::Hour),
                      LocalField(now, Field::Minute), LocalField(now, Field::Second),
-                     text != nullptr ? text : u"");
+                     text != nullptr ? text : TEXT(""));
     OutputDebugStringW(line);
 }

@@ -7,11 +7,11 @@
 
 namespace {
 
-constexpr char16_t kNameMessage[] = u"Hosted network name should contain 1 ~ 32 case-sensitive characters.";
-constexpr char16_t kNameAndKeyMessage[] =
-    u"Hosted network name should contain 1 ~ 32 case-sensitive characters, and "
-    u"hosted network key contains 8 ~ 63 case-sensitive characters.";
-constexpr char16_t kKeyMessage[] = u"Hosted network key should contain 8 ~ 63 case-sensitive characters.";
+constexpr WCHAR kNameMessage[] = TEXT("Hosted network name should contain 1 ~ 32 case-sensitive characters.");
+constexpr WCHAR kNameAndKeyMessage[] =
+    TEXT("Hosted network name should contain 1 ~ 32 case-sensitive characters, and ")
+        TEXT("hosted network key contains 8 ~ 63 case-sensitive characters.");
+constexpr WCHAR kKeyMessage[] = TEXT("Hosted network key should contain 8 ~ 63 case-sensitive characters.");
 
 } // namespace
 
@@ -48,10 +48,10 @@ void CPondwickDlg::OnClickShowPassword(NMHDR*, LRESULT* result) {
     *result = 0;
     if ((m_EditKey.GetStyle() & ES_PASSWORD) != 0) {
         m_EditKey.SendMessage(EM_SETPASSWORDCHAR, 0, 0);
-        m_LinkShowPassword.SetWindowText(u"<a>Hide Password</a>");
+        m_LinkShowPassword.SetWindowText(TEXT("<a>Hide Password</a>"));
     } else {
         m_EditKey.SendMessage(EM_SETPASSWORDCHAR, g_PasswordChar, 0);
-        m_LinkShowPassword.SetWindowText(u"<a>Show Password</a>");
+        m_LinkShowPassword.SetWindowText(TEXT("<a>Show Password</a>"));
     }
     m_EditKey.InvalidateRect(nullptr, TRUE);
 }
@@ -59,8 +59,8 @@ void CPondwickDlg::OnClickShowPassword(NMHDR*, LRESULT* result) {
 void CPondwickDlg::OnClickClearFields(NMHDR*, LRESULT* result) {
     *result = 0;
     if (!m_bHostedNetworkStarted) {
-        m_EditSsid.SetWindowText(u"");
-        m_EditKey.SetWindowText(u"");
+        m_EditSsid.SetWindowText(TEXT(""));
+        m_EditKey.SetWindowText(TEXT(""));
     }
 }
 

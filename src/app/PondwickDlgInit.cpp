@@ -15,10 +15,10 @@ namespace {
 constexpr UINT_PTR kRefreshTimer = 100;
 constexpr UINT kRefreshPeriodMs = 500;
 
-constexpr char16_t kNotAdminMessage[] =
-    u"The application is not running with Admin privilege, user will not have access to ICS controls.";
-constexpr char16_t kPolicyMessage[] =
-    u"ICS is disabled by domain administrator, user will not have access to ICS controls.";
+constexpr WCHAR kNotAdminMessage[] =
+    TEXT("The application is not running with Admin privilege, user will not have access to ICS controls.");
+constexpr WCHAR kPolicyMessage[] =
+    TEXT("ICS is disabled by domain administrator, user will not have access to ICS controls.");
 
 // Membership of the built-in Administrators alias in the calling thread's token; not a member when the
 // identity cannot be built or the check fails.
@@ -94,10 +94,10 @@ BOOL CPondwickDlg::OnInitDialog() {
     m_EditKey.SendMessage(EM_LIMITTEXT, 63, 0);
     g_PasswordChar = static_cast<WCHAR>(m_EditKey.SendMessage(EM_GETPASSWORDCHAR, 0, 0));
 
-    m_StaticStatus.SetWindowText(u"The hosted network is idle");
-    m_StaticOnOff.SetWindowText(u"OFF");
+    m_StaticStatus.SetWindowText(TEXT("The hosted network is idle"));
+    m_StaticOnOff.SetWindowText(TEXT("OFF"));
 
-    RunConsoleTool(u"netsh wlan set hostednetwork mode=allow");
+    RunConsoleTool(TEXT("netsh wlan set hostednetwork mode=allow"));
 
     m_bIsAdmin = IsAdministrator();
     m_bIcsPolicyAllowed = IsIcsAllowedByPolicy();
@@ -111,20 +111,20 @@ BOOL CPondwickDlg::OnInitDialog() {
             m_EditSsid.SetFocus();
         } else {
             if (FAILED(CIcsController::Create(m_pIcsController))) {
-                LogActivity(u"Failed to initialize ICS manager.");
+                LogActivity(TEXT("Failed to initialize ICS manager."));
                 result = FALSE;
                 break;
             }
-            LogActivity(u"Successfully initialized ICS manager.");
+            LogActivity(TEXT("Successfully initialized ICS manager."));
             RebuildIcsConnectionList();
         }
 
         if (FAILED(InitWifiManager())) {
-            LogActivity(u"Failed to initialize WiFi manager.");
+            LogActivity(TEXT("Failed to initialize WiFi manager."));
             result = FALSE;
             break;
         }
-        LogActivity(u"Successfully initialized WiFi manager.");
+        LogActivity(TEXT("Successfully initialized WiFi manager."));
         LoadHostedNetworkSettings();
 
         if (m_bIsAdmin && m_bIcsPolicyAllowed) {
@@ -132,7 +132,7 @@ BOOL CPondwickDlg::OnInitDialog() {
         }
 
         m_bReady = true;
-        m_LinkShowPassword.SetWindowText(u"<a>Show Password</a>");
+        m_LinkShowPassword.SetWindowText(TEXT("<a>Show Password</a>"));
         InitClientList();
         SetTimer(kRefreshTimer, kRefreshPeriodMs, nullptr);
     } while (false);
@@ -152,8 +152,8 @@ HRESULT CPondwickDlg::InitWifiManager() {
             bool started = false;
             if (hr = m_HostedNetwork.QueryStarted(started); hr == S_OK) {
                 if (started) {
-                    m_StaticStatus.SetWindowText(u"The hosted network is active");
-                    m_StaticOnOff.SetWindowText(u"ON");
+                    m_StaticStatus.SetWindowText(TEXT("The hosted network is active"));
+                    m_StaticOnOff.SetWindowText(TEXT("ON"));
                 }
                 return S_OK;
             }
@@ -172,6 +172,6 @@ HRESULT CPondwickDlg::InitWifiManager() {
 void CPondwickDlg::OnClose() {
     // Notifications still queued must be swallowed from here on.
     m_bReady = false;
-    RunConsoleTool(u"netsh wlan set hostednetwork mode=disallow");
+    RunConsoleTool(TEXT("netsh wlan set hostednetwork mode=disallow"));
     CDialog::OnClose();
 }

@@ -13,8 +13,8 @@ CPondwickApp theApp;
 // run from the build finds them where the build put them.
 void PutToolsFirstOnSearchPath() {
     pondwick::process::PutFolderFirstOnSearchPath(pondwick::os::Utf8ToUtf16(PONDWICK_TOOLS_DIR));
-    if (const std::u16string folder = pondwick::process::ProgramFolder(); !folder.empty()) {
-        pondwick::process::PutFolderFirstOnSearchPath(folder + u"/tools");
+    if (const WString folder = pondwick::process::ProgramFolder(); !folder.empty()) {
+        pondwick::process::PutFolderFirstOnSearchPath(folder + TEXT("/tools"));
     }
 }
 

@@ -39,7 +39,7 @@ bool RunConsoleCommand(LPCWSTR commandLine, std::string* output) {
         return false;
     }
     // CreateProcessW may write into the line it is given.
-    std::u16string line(commandLine);
+    WString line(commandLine);
 
     SECURITY_ATTRIBUTES inheritable{};
     inheritable.nLength = sizeof(inheritable);

@@ -56,10 +56,10 @@ CResolverHooks HooksForNewDevice() {
 }
 
 // The C library's lower-casing in the C locale changes only A to Z.
-std::u16string ToLowerAscii(std::u16string text) {
-    for (char16_t& unit : text) {
-        if (unit >= u'A' && unit <= u'Z') {
-            unit = static_cast<char16_t>(unit - u'A' + u'a');
+WString ToLowerAscii(WString text) {
+    for (WCHAR& unit : text) {
+        if (unit >= TEXT('A') && unit <= TEXT('Z')) {
+            unit = static_cast<WCHAR>(unit - TEXT('A') + TEXT('a'));
         }
     }
     return text;
@@ -133,18 +133,18 @@ bool CWlanDevice::IsRunFlagSet() const {
     return InterlockedRead(&m_bRunning) != 0;
 }
 
-std::u16string CWlanDevice::GetIpAddress() const {
+WString CWlanDevice::GetIpAddress() const {
     CDeviceLockGuard guard(&m_Lock);
     return m_strIpAddress;
 }
 
-std::u16string CWlanDevice::GetHostName() const {
+WString CWlanDevice::GetHostName() const {
     CDeviceLockGuard guard(&m_Lock);
     return m_strHostName;
 }
 
-void CWlanDevice::SetIpAddress(std::u16string_view ip) {
-    std::u16string copy(ip); // allocated outside the lock
+void CWlanDevice::SetIpAddress(WStringView ip) {
+    WString copy(ip); // allocated outside the lock
     CDeviceLockGuard guard(&m_Lock);
     m_strIpAddress.swap(copy);
 }
@@ -159,24 +159,24 @@ DWORD CWlanDevice::ThreadProc(LPVOID parameter) {
 }
 
 void CWlanDevice::ArpProc() {
-    const std::u16string mac = m_strMacAddress;
+    const WString mac = m_strMacAddress;
     if (mac.empty()) {
         EndResolver();
         return;
     }
     // Stale entries must not answer for the new client. Blocks until the tool has ended.
-    m_Hooks.runCommand(u"netsh interface ip delete arpcache", nullptr);
+    m_Hooks.runCommand(TEXT("netsh interface ip delete arpcache"), nullptr);
     // The tool prints physical addresses as lower-case hyphenated pairs.
-    const std::u16string macPiece = ToLowerAscii(mac);
+    const WString macPiece = ToLowerAscii(mac);
     SetIpAddress({});
 
     // The flag is tested between cycles only: a cycle that has begun always runs to its end.
     while (IsRunFlagSet()) {
         m_Hooks.sleep(kPollMilliseconds);
         std::string output;
-        m_Hooks.runCommand(u"arp -a", &output); // blocks; its result is of no use, the output says all
-        const std::u16string table = WidenArpOutput(output);
-        const std::u16string_view ip = FindIpAddressInArpTable(table, macPiece);
+        m_Hooks.runCommand(TEXT("arp -a"), &output); // blocks; its result is of no use, the output says all
+        const WString table = WidenArpOutput(output);
+        const WStringView ip = FindIpAddressInArpTable(table, macPiece);
         if (!ip.empty()) {
             SetIpAddress(ip);
         }
@@ -188,7 +188,7 @@ void CWlanDevice::ArpProc() {
         }
     }
     EndResolver();
-    OutputDebugStringW(u"-----\nCWlanDevice::ArpProc finished...\n");
+    OutputDebugStringW(TEXT("-----\nCWlanDevice::ArpProc finished...\n"));
 }
 
 void CWlanDevice::ResolveHostName() {
@@ -207,7 +207,7 @@ void CWlanDevice::ResolveHostName() {
         return;
     }
     // A name that is not valid UTF-8 keeps its readable parts; the invalid bytes become U+FFFD.
-    std::u16string name = pondwick::os::Utf8ToUtf16(host->h_name);
+    WString name = pondwick::os::Utf8ToUtf16(host->h_name);
     CDeviceLockGuard guard(&m_Lock);
     m_strHostName.swap(name);
 }

@@ -45,8 +45,8 @@ public:
     bool IsRunFlagSet() const;
 
     // Whole copies, never a text that the resolver is half-way through writing. Any thread.
-    std::u16string GetIpAddress() const;
-    std::u16string GetHostName() const;
+    WString GetIpAddress() const;
+    WString GetHostName() const;
 
     // The thread routine. The parameter is the device with one reference that the routine takes over and
     // releases when the resolver has ended.
@@ -54,7 +54,7 @@ public:
 
     BYTE m_MacAddress[6];
     // "00-1A-2B-3C-4D-5E": made once at construction, never changed, so any thread may read it.
-    std::u16string m_strMacAddress;
+    WString m_strMacAddress;
 
 private:
     void FormatMacAddress();
@@ -63,15 +63,15 @@ private:
     void ResolveHostName();
     // The resolver's last step: clears the flag, then the handle (closing it).
     void EndResolver();
-    void SetIpAddress(std::u16string_view ip);
+    void SetIpAddress(WStringView ip);
 
     CResolverHooks m_Hooks; // set before the resolver starts, read only by it afterwards
 
     // Serialises the resolver's writes of the two texts with other threads' reads, and the start of the
     // resolver with its end, so that the handle is stored before the resolver can clear it.
     mutable CRITICAL_SECTION m_Lock;
-    std::u16string m_strIpAddress; // guarded by m_Lock; written only by the resolver
-    std::u16string m_strHostName;  // guarded by m_Lock; written only by the resolver
+    WString m_strIpAddress; // guarded by m_Lock; written only by the resolver
+    WString m_strHostName;  // guarded by m_Lock; written only by the resolver
 
     HANDLE volatile m_hThread = nullptr; // interlocked; stored by the starter, cleared by the resolver's end
     volatile LONG m_bRunning = 0; // interlocked; set and cleared by the window, cleared by the resolver

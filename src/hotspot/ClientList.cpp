@@ -18,9 +18,9 @@ void CPondwickDlg::InitClientList() {
     CRect rect;
     m_ListClients.GetClientRect(&rect);
     const int width = (rect.right - rect.left) / 3;
-    m_ListClients.InsertColumn(0, u"MAC Address", LVCFMT_LEFT, width);
-    m_ListClients.InsertColumn(1, u"IP Address", LVCFMT_LEFT, width);
-    m_ListClients.InsertColumn(2, u"Host Name", LVCFMT_LEFT, width);
+    m_ListClients.InsertColumn(0, TEXT("MAC Address"), LVCFMT_LEFT, width);
+    m_ListClients.InsertColumn(1, TEXT("IP Address"), LVCFMT_LEFT, width);
+    m_ListClients.InsertColumn(2, TEXT("Host Name"), LVCFMT_LEFT, width);
     m_ListClients.SetExtendedStyle(LVS_EX_GRIDLINES);
 }
 
@@ -35,10 +35,10 @@ void CPondwickDlg::OnTimer(UINT_PTR) {
             continue;
         }
         // Whole copies: the resolver may be writing either text right now.
-        if (const std::u16string ip = device->GetIpAddress(); !ip.empty()) {
+        if (const WString ip = device->GetIpAddress(); !ip.empty()) {
             m_ListClients.SetItemText(row, 1, ip);
         }
-        if (const std::u16string host = device->GetHostName(); !host.empty()) {
+        if (const WString host = device->GetHostName(); !host.empty()) {
             m_ListClients.SetItemText(row, 2, host);
         }
     }
@@ -54,7 +54,7 @@ void CPondwickDlg::OnStationJoined(CWlanDevice* device) {
     // Without a thread the device stays listed with empty cells, and its leave has nothing to wait for.
     device->StartResolver();
     AddClientRow(device);
-    const CString line = u"Device \"" + device->m_strMacAddress + u"\" joined the hosted network";
+    const CString line = TEXT("Device \"") + device->m_strMacAddress + TEXT("\" joined the hosted network");
     LogActivity(line.c_str());
 }
 
@@ -81,7 +81,7 @@ void CPondwickDlg::OnStationLeft(CWlanDevice* device) {
     }
 
     RemoveClientRow(kept);
-    const CString line = u"Device \"" + device->m_strMacAddress + u"\" left the hosted network";
+    const CString line = TEXT("Device \"") + device->m_strMacAddress + TEXT("\" left the hosted network");
     LogActivity(line.c_str());
     kept->Release();
 }

@@ -15,14 +15,14 @@ void CPondwickDlg::ProcessHostedNetworkEvents() {
         }
         switch (notification->m_nKind) {
         case HNN_STARTED:
-            LogActivity(u"Hosted network is now started.");
-            m_StaticStatus.SetWindowText(u"The hosted network is active");
-            m_StaticOnOff.SetWindowText(u"ON");
+            LogActivity(TEXT("Hosted network is now started."));
+            m_StaticStatus.SetWindowText(TEXT("The hosted network is active"));
+            m_StaticOnOff.SetWindowText(TEXT("ON"));
             break;
         case HNN_STOPPED:
-            LogActivity(u"Hosted network is now stopped.");
-            m_StaticStatus.SetWindowText(u"The hosted network is idle");
-            m_StaticOnOff.SetWindowText(u"OFF");
+            LogActivity(TEXT("Hosted network is now stopped."));
+            m_StaticStatus.SetWindowText(TEXT("The hosted network is idle"));
+            m_StaticOnOff.SetWindowText(TEXT("OFF"));
             break;
         case HNN_STATION_JOIN:
             if (object != nullptr) {
@@ -52,15 +52,15 @@ void CPondwickDlg::ProcessHostedNetworkEvents() {
 }
 
 void CPondwickDlg::OnNetworkUnavailable() {
-    LogActivity(u"Hosted network is not available on current NIC(s).");
-    m_StaticStatus.SetWindowText(u"The hosted network is unavailable");
-    m_StaticOnOff.SetWindowText(u"OFF");
+    LogActivity(TEXT("Hosted network is not available on current NIC(s)."));
+    m_StaticStatus.SetWindowText(TEXT("The hosted network is unavailable"));
+    m_StaticOnOff.SetWindowText(TEXT("OFF"));
     m_bHostedNetworkStarted = false;
     if (m_bIcsActive && m_bIcsUsable) {
         if (m_pIcsController != nullptr) {
             m_pIcsController->DisableAllSharing();
         }
-        LogActivity(u"Successfully disabled ICS.");
+        LogActivity(TEXT("Successfully disabled ICS."));
         m_bIcsActive = false;
     }
     m_BtnStart.EnableWindow(FALSE);
@@ -69,9 +69,9 @@ void CPondwickDlg::OnNetworkUnavailable() {
 }
 
 void CPondwickDlg::OnNetworkAvailable() {
-    LogActivity(u"Hosted network is available on current NIC(s).");
-    m_StaticStatus.SetWindowText(u"The hosted network is idle");
-    m_StaticOnOff.SetWindowText(u"OFF");
+    LogActivity(TEXT("Hosted network is available on current NIC(s)."));
+    m_StaticStatus.SetWindowText(TEXT("The hosted network is idle"));
+    m_StaticOnOff.SetWindowText(TEXT("OFF"));
     m_bHostedNetworkStarted = false;
     LoadHostedNetworkSettings();
     // The policy flag is false while a start re-creates the ICS manager.

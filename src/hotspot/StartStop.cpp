@@ -35,10 +35,10 @@ void CPondwickDlg::OnClickedStart() {
     const bool stopping = m_bHostedNetworkStarted;
     if (stopping) {
         hr = StopHotspot();
-        message = u"Failed to stop the hostednetwork";
+        message = TEXT("Failed to stop the hostednetwork");
     } else {
         hr = StartHotspot();
-        message = u"Failed to start the hosted network";
+        message = TEXT("Failed to start the hosted network");
     }
 
     if (SUCCEEDED(hr)) {
@@ -67,7 +67,7 @@ void CPondwickDlg::OnClickedStart() {
     }
 
     WCHAR text[256];
-    if (FAILED(StringCchPrintfW(text, 256, u"%s. Error code %x.", message, hr))) {
+    if (FAILED(StringCchPrintfW(text, 256, TEXT("%s. Error code %x."), message, hr))) {
         MessageBoxW(m_hWnd, message, nullptr, MB_ICONERROR);
     } else {
         MessageBoxW(m_hWnd, text, nullptr, MB_ICONERROR);
@@ -158,7 +158,7 @@ HRESULT CPondwickDlg::StartHotspot() {
 }
 
 void CPondwickDlg::OnStartedUsing() {
-    LogActivity(u"Started using hosted Network.");
+    LogActivity(TEXT("Started using hosted Network."));
     m_bHostedNetworkStarted = true;
     m_HostedNetwork.QueryAdapterGuid(m_HostedNetworkGuid);
     m_BtnStart.EnableWindow(FALSE);
@@ -179,7 +179,7 @@ HRESULT CPondwickDlg::StopHotspot() {
         if (m_pIcsController != nullptr) {
             m_pIcsController->DisableAllSharing();
         }
-        LogActivity(u"Successfully disabled ICS.");
+        LogActivity(TEXT("Successfully disabled ICS."));
         m_bIcsActive = false;
         hr = m_HostedNetwork.ForceStopNetwork();
     } else {
@@ -195,12 +195,12 @@ void CPondwickDlg::OnStoppedUsing() {
     if (!m_bHostedNetworkStarted) {
         return;
     }
-    LogActivity(u"Stopped using hosted network.");
+    LogActivity(TEXT("Stopped using hosted network."));
     if (m_bIcsActive && m_bIcsUsable) {
         if (m_pIcsController != nullptr) {
             m_pIcsController->DisableAllSharing();
         }
-        LogActivity(u"Successfully disabled ICS.");
+        LogActivity(TEXT("Successfully disabled ICS."));
         m_bIcsActive = false;
     }
     m_bHostedNetworkStarted = false;
@@ -236,6 +236,6 @@ void CPondwickDlg::LoadHostedNetworkSettings() {
     m_BtnStop.EnableWindow(started);
     EnableSettingsControls(!started);
     if (started) {
-        LogActivity(u"Hosted network has already started.");
+        LogActivity(TEXT("Hosted network has already started."));
     }
 }

@@ -12,7 +12,7 @@ public:
     ~CIcsConnectionInfo() override;
 
     GUID m_Guid{};
-    std::u16string m_strName;
+    WString m_strName;
     bool m_bSharingEnabled = false;
     bool m_bPublic = false;
     bool m_bPrivate = false;

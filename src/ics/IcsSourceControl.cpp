@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr char16_t kPolicyKey[] = u"SOFTWARE\\Policies\\Microsoft\\Windows\\Network Connections";
-constexpr char16_t kPolicyValue[] = u"NC_ShowSharedAccessUI";
+constexpr WCHAR kPolicyKey[] = TEXT("SOFTWARE\\Policies\\Microsoft\\Windows\\Network Connections");
+constexpr WCHAR kPolicyValue[] = TEXT("NC_ShowSharedAccessUI");
 
 } // namespace
 
@@ -58,7 +58,7 @@ void CPondwickDlg::RefreshInternetSources() {
     if (!m_bIcsUsable) {
         m_ComboSource.EnableWindow(FALSE);
     } else if (m_bIcsActive) {
-        LogActivity(u"ICS has already been started.");
+        LogActivity(TEXT("ICS has already been started."));
     }
 }
 
@@ -127,14 +127,14 @@ HRESULT CPondwickDlg::EnableIcsForSelectedSource() {
         }
     }
     if (hr == S_OK) {
-        LogActivity(u"Successfully enabled ICS.");
+        LogActivity(TEXT("Successfully enabled ICS."));
         m_bIcsActive = true;
         return S_OK;
     }
 
     WCHAR text[256];
-    if (FAILED(StringCchPrintfW(text, 256, u"Failed to enable ICS. Error code %x.", hr))) {
-        StringCchPrintfW(text, 256, u"Failed to enable ICS.");
+    if (FAILED(StringCchPrintfW(text, 256, TEXT("Failed to enable ICS. Error code %x."), hr))) {
+        StringCchPrintfW(text, 256, TEXT("Failed to enable ICS."));
     }
     MessageBoxW(m_hWnd, text, nullptr, MB_ICONERROR);
     LogActivity(text);

@@ -11,7 +11,7 @@ HRESULT LoadNetshell() {
     g_hNetshell = nullptr;
     g_bNetshellLoaded = false;
 
-    g_hNetshell = LoadLibraryW(u"netshell.dll");
+    g_hNetshell = LoadLibraryW(TEXT("netshell.dll"));
     if (g_hNetshell == nullptr) {
         return HRESULT_FROM_WIN32(GetLastError());
     }

@@ -10,12 +10,12 @@ namespace pondwick::res {
 namespace {
 
 const ui::StringResource kStrings[] = {
-    {IDS_ABOUTBOX, u"&About..."},
+    {IDS_ABOUTBOX, TEXT("&About...")},
 };
 
 const ui::VersionResource kVersion = {
-    {1, 0, 0, 1}, {1, 0, 0, 1}, u"040904b0", u"Marrowby",
-    u"Brisleaf",  u"Brisleaf",  u"pondwick", u"(C) Marrowby. All rights reserved.",
+    {1, 0, 0, 1},     {1, 0, 0, 1},     TEXT("040904b0"), TEXT("Marrowby"),
+    TEXT("Brisleaf"), TEXT("Brisleaf"), TEXT("pondwick"), TEXT("(C) Marrowby. All rights reserved."),
 };
 
 } // namespace

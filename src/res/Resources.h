@@ -8,6 +8,6 @@ namespace pondwick::res {
 const ui::ResourceModule& Module();
 
 // The application's registry key name. Nothing is stored under it.
-inline constexpr char16_t kRegistryKey[] = u"Marrowby";
+inline constexpr WCHAR kRegistryKey[] = TEXT("Marrowby");
 
 } // namespace pondwick::res

@@ -33,7 +33,7 @@ std::optional<std::string> FromConfigFile() {
 
 } // namespace
 
-std::u16string GetDefaultKeySetting() {
+WString GetDefaultKeySetting() {
     std::optional<std::string> configured;
     if (const char* fromEnvironment = std::getenv("PONDWICK_DEFAULT_KEY"); fromEnvironment != nullptr) {
         configured = fromEnvironment;
@@ -43,7 +43,7 @@ std::u16string GetDefaultKeySetting() {
     if (!configured) {
         return kShippedDefaultKey;
     }
-    std::u16string key = pondwick::os::Utf8ToUtf16(*configured);
+    WString key = pondwick::os::Utf8ToUtf16(*configured);
     if (key.size() < 8 || key.size() > 63) {
         return kShippedDefaultKey;
     }

@@ -17,7 +17,7 @@ DWORD LastErrorOr(DWORD fallback) {
 } // namespace
 
 DWORD TextToNetworkName(LPCWSTR pszText, DOT11_SSID& ssid) {
-    if (pszText == nullptr || pszText[0] == u'\0') {
+    if (pszText == nullptr || pszText[0] == TEXT('\0')) {
         return ERROR_INVALID_PARAMETER;
     }
     char bytes[33];
@@ -36,7 +36,7 @@ DWORD TextToNetworkName(LPCWSTR pszText, DOT11_SSID& ssid) {
     return ERROR_SUCCESS;
 }
 
-DWORD NetworkNameToText(const DOT11_SSID& ssid, std::u16string& text) {
+DWORD NetworkNameToText(const DOT11_SSID& ssid, WString& text) {
     if (ssid.uSSIDLength > sizeof ssid.ucSSID) {
         return ERROR_INVALID_PARAMETER;
     }
@@ -62,7 +62,7 @@ DWORD KeyToPassphrase(LPCWSTR pszKey, int nLength, BYTE* pPassphrase, DWORD cbPa
     if (pszKey == nullptr) {
         return ERROR_INVALID_PARAMETER;
     }
-    while (nLength > 0 && pszKey[nLength - 1] == u'\0') {
+    while (nLength > 0 && pszKey[nLength - 1] == TEXT('\0')) {
         --nLength;
     }
     if (nLength <= 0) {

@@ -11,7 +11,7 @@
 DWORD TextToNetworkName(LPCWSTR pszText, DOT11_SSID& ssid);
 // A name longer than 32 bytes: ERROR_INVALID_PARAMETER; bytes that cannot be converted at all:
 // ERROR_INSUFFICIENT_BUFFER. An empty name gives an empty text.
-DWORD NetworkNameToText(const DOT11_SSID& ssid, std::u16string& text);
+DWORD NetworkNameToText(const DOT11_SSID& ssid, WString& text);
 // `nLength` counts the text's characters; zero characters at its end are not counted. On success the output
 // holds the bytes and one zero byte, and *pcbPassphrase their count; it is 0 after any failure. Null text:
 // ERROR_INVALID_PARAMETER; empty, not 8 to 63 bytes, or a character the code page lacks: ERROR_BAD_FORMAT;

@@ -175,12 +175,12 @@ HRESULT CWlanHostedNetwork::QueryStarted(bool& bStarted) {
     return S_OK;
 }
 
-HRESULT CWlanHostedNetwork::QueryNetworkName(std::u16string& strName) {
+HRESULT CWlanHostedNetwork::QueryNetworkName(WString& strName) {
     CCriticalSectionLock lock(m_Lock);
     if (!m_bOpened) {
         return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     }
-    std::u16string text;
+    WString text;
     const DWORD error = NetworkNameToText(m_ConnectionSettings.hostedNetworkSSID, text);
     if (error != ERROR_SUCCESS) {
         return HRESULT_FROM_WIN32(error);
@@ -198,7 +198,7 @@ HRESULT CWlanHostedNetwork::QueryMaxPeers(DWORD& dwMaxPeers) {
     return S_OK;
 }
 
-HRESULT CWlanHostedNetwork::ApplyConnectionSettings(const std::u16string& strName, DWORD dwMaxPeers) {
+HRESULT CWlanHostedNetwork::ApplyConnectionSettings(const WString& strName, DWORD dwMaxPeers) {
     DOT11_SSID ssid{};
     const DWORD conversion = TextToNetworkName(strName.c_str(), ssid);
     if (conversion != ERROR_SUCCESS) {
@@ -222,7 +222,7 @@ HRESULT CWlanHostedNetwork::ApplyConnectionSettings(const std::u16string& strNam
     return HRESULT_FROM_WIN32(error);
 }
 
-HRESULT CWlanHostedNetwork::QueryKey(std::u16string& strKey) {
+HRESULT CWlanHostedNetwork::QueryKey(WString& strKey) {
     DWORD cbKey = 0;
     PUCHAR pKey = nullptr;
     BOOL bPassphrase = FALSE;
@@ -242,11 +242,11 @@ HRESULT CWlanHostedNetwork::QueryKey(std::u16string& strKey) {
     }
     if (count > 0) {
         // Up to the terminator, and never past what was converted, even when the service sent none.
-        std::u16string text(buffer, static_cast<std::size_t>(count));
-        text.resize(text.find(u'\0') == std::u16string::npos ? text.size() : text.find(u'\0'));
+        WString text(buffer, static_cast<std::size_t>(count));
+        text.resize(text.find(TEXT('\0')) == WString::npos ? text.size() : text.find(TEXT('\0')));
         strKey = text;
     } else {
-        const std::u16string strDefault = GetDefaultKeySetting();
+        const WString strDefault = GetDefaultKeySetting();
         hr = ApplyKey(strDefault);
         if (SUCCEEDED(hr)) {
             strKey = strDefault;
@@ -259,7 +259,7 @@ HRESULT CWlanHostedNetwork::QueryKey(std::u16string& strKey) {
     return hr;
 }
 
-HRESULT CWlanHostedNetwork::ApplyKey(const std::u16string& strKey) {
+HRESULT CWlanHostedNetwork::ApplyKey(const WString& strKey) {
     BYTE passphrase[256];
     DWORD cbPassphrase = 0;
     const DWORD conversion = KeyToPassphrase(strKey.c_str(), static_cast<int>(strKey.size()), passphrase,

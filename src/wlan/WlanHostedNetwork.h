@@ -27,12 +27,12 @@ public:
     void DetachSink();
 
     HRESULT QueryStarted(bool& bStarted);
-    HRESULT QueryNetworkName(std::u16string& strName);
+    HRESULT QueryNetworkName(WString& strName);
     HRESULT QueryMaxPeers(DWORD& dwMaxPeers);
-    HRESULT ApplyConnectionSettings(const std::u16string& strName, DWORD dwMaxPeers);
+    HRESULT ApplyConnectionSettings(const WString& strName, DWORD dwMaxPeers);
     // Installs the default key when the service holds none that can be shown.
-    HRESULT QueryKey(std::u16string& strKey);
-    HRESULT ApplyKey(const std::u16string& strKey);
+    HRESULT QueryKey(WString& strKey);
+    HRESULT ApplyKey(const WString& strKey);
     HRESULT StartNetwork();
     HRESULT StopNetwork();
     HRESULT ForceStopNetwork();

@@ -36,16 +36,16 @@ TEST_F(LogActivityTest, StampsTheLineWithTheLocalTime) {
     static const struct {
         __time64_t time;
         bool breakdownFails;
-        const char16_t* text;
+        const WCHAR* text;
         std::string expected;
     } kCases[] = {
         // A space, not a zero, pads the minute.
-        {kJuly3rd2021, false, u"Hosted network is now started.",
+        {kJuly3rd2021, false, TEXT("Hosted network is now started."),
          "[07/03/2021:09: 5:07] Hosted network is now started."},
-        {kJuly3rd2021 + 3600 * 14 + 60 * 37 + 2, false, u"x", "[07/03/2021:23:42:09] x"},
-        {kJuly3rd2021, true, u"Device \"0A-1B-2C-3D-4E-5F\" joined the hosted network",
+        {kJuly3rd2021 + 3600 * 14 + 60 * 37 + 2, false, TEXT("x"), "[07/03/2021:23:42:09] x"},
+        {kJuly3rd2021, true, TEXT("Device \"0A-1B-2C-3D-4E-5F\" joined the hosted network"),
          "[00/00/0000:-1:-1:-1] Device \"0A-1B-2C-3D-4E-5F\" joined the hosted network"},
-        {kJuly3rd2021, false, u"", "[07/03/2021:09: 5:07] "},
+        {kJuly3rd2021, false, TEXT(""), "[07/03/2021:09: 5:07] "},
     };
     for (const auto& c : kCases) {
         lines.clear();
@@ -58,7 +58,7 @@ TEST_F(LogActivityTest, StampsTheLineWithTheLocalTime) {
 }
 
 TEST_F(LogActivityTest, CutsALongLineAt1023Units) {
-    const std::u16string text(2000, u'a');
+    const WString text(2000, TEXT('a'));
     dlg.LogActivity(text.c_str());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].size(), 1023u);

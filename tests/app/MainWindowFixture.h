@@ -55,7 +55,7 @@ protected:
         // The limit the window shows at start is the service's.
         CWlanHostedNetwork manager;
         ASSERT_EQ(manager.Open(), S_OK);
-        ASSERT_EQ(manager.ApplyConnectionSettings(u"PondwickHotspot", 5), S_OK);
+        ASSERT_EQ(manager.ApplyConnectionSettings(TEXT("PondwickHotspot"), 5), S_OK);
         pondwick::ui::SetModalHook(
             [this](const pondwick::ui::ModalRequest& request) -> std::optional<INT_PTR> {
                 if (request.kind == pondwick::ui::ModalRequest::Kind::MessageBox) {

@@ -27,44 +27,46 @@ TEST_F(MainWindowTest, ControlsFollowTheTemplate) {
     static const struct {
         int id;
         ControlKind kind;
-        const char16_t* text; // as shown after start-up
-        int x, y, cx, cy;     // dialog units
-        DWORD style;          // styles that must be present
-        const char16_t* accessibleName;
+        const WCHAR* text; // as shown after start-up
+        int x, y, cx, cy;  // dialog units
+        DWORD style;       // styles that must be present
+        const WCHAR* accessibleName;
     } kCases[] = {
-        {IDC_STATIC, ControlKind::Static, u"Network Name:", 7, 10, 60, 8, SS_RIGHT | WS_GROUP,
-         u"Network Name:"},
-        {IDC_EDIT_SSID, ControlKind::Edit, u"PondwickHotspot", 72, 7, 162, 14,
-         WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, u"Network Name:"},
-        {IDC_STATIC, ControlKind::Static, u"Password:", 7, 26, 60, 8, SS_RIGHT | WS_GROUP, u"Password:"},
-        {IDC_EDIT_KEY, ControlKind::Edit, u"SoftApDefault98760", 72, 24, 162, 14,
-         WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, u"Password:"},
-        {IDC_LINK_SHOW_PASSWORD, ControlKind::Link, u"<a>Show Password</a>", 72, 42, 60, 11, WS_TABSTOP,
-         u"Show Password"},
-        {IDC_LINK_CLEAR_FIELDS, ControlKind::Link, u"<a>Clear Fields</a>", 189, 42, 45, 11, WS_TABSTOP,
-         u"Clear Fields"},
-        {IDC_STATIC, ControlKind::Static, u"Internet Source:", 7, 58, 60, 8, SS_RIGHT | WS_GROUP,
-         u"Internet Source:"},
-        {IDC_BTN_REFRESH, ControlKind::Button, u"", 213, 55, 21, 15, BS_ICON | WS_TABSTOP,
-         u"Refresh Internet sources"},
-        {IDC_STATIC, ControlKind::Static, u"Max Clients:", 7, 75, 60, 8, SS_RIGHT | WS_GROUP,
-         u"Max Clients:"},
-        {IDC_STATIC, ControlKind::Static, u"Router Status:", 130, 75, 78, 8, SS_RIGHT | WS_GROUP,
-         u"Router Status:"},
-        {IDC_STATIC_ON_OFF, ControlKind::Static, u"OFF", 213, 75, 21, 8, SS_CENTER | WS_GROUP,
-         u"Router Status:"},
-        {IDC_BTN_START, ControlKind::Button, u"Start Pondwick", 7, 93, 110, 14, WS_TABSTOP,
-         u"Start Pondwick"},
-        {IDC_BTN_STOP, ControlKind::Button, u"Stop Pondwick", 124, 92, 110, 14, WS_TABSTOP, u"Stop Pondwick"},
-        {IDC_STATIC, ControlKind::Static, u"Clients:", 7, 115, 25, 8, WS_GROUP, u"Clients:"},
-        {IDC_LIST_CLIENTS, ControlKind::ListView, u"", 7, 128, 227, 97,
-         WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_ALIGNLEFT, u"Clients:"},
-        {IDC_STATIC_STATUS, ControlKind::Static, u"The hosted network is idle", 82, 115, 152, 8,
-         SS_RIGHT | WS_GROUP, u""},
+        {IDC_STATIC, ControlKind::Static, TEXT("Network Name:"), 7, 10, 60, 8, SS_RIGHT | WS_GROUP,
+         TEXT("Network Name:")},
+        {IDC_EDIT_SSID, ControlKind::Edit, TEXT("PondwickHotspot"), 72, 7, 162, 14,
+         WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, TEXT("Network Name:")},
+        {IDC_STATIC, ControlKind::Static, TEXT("Password:"), 7, 26, 60, 8, SS_RIGHT | WS_GROUP,
+         TEXT("Password:")},
+        {IDC_EDIT_KEY, ControlKind::Edit, TEXT("SoftApDefault98760"), 72, 24, 162, 14,
+         WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, TEXT("Password:")},
+        {IDC_LINK_SHOW_PASSWORD, ControlKind::Link, TEXT("<a>Show Password</a>"), 72, 42, 60, 11, WS_TABSTOP,
+         TEXT("Show Password")},
+        {IDC_LINK_CLEAR_FIELDS, ControlKind::Link, TEXT("<a>Clear Fields</a>"), 189, 42, 45, 11, WS_TABSTOP,
+         TEXT("Clear Fields")},
+        {IDC_STATIC, ControlKind::Static, TEXT("Internet Source:"), 7, 58, 60, 8, SS_RIGHT | WS_GROUP,
+         TEXT("Internet Source:")},
+        {IDC_BTN_REFRESH, ControlKind::Button, TEXT(""), 213, 55, 21, 15, BS_ICON | WS_TABSTOP,
+         TEXT("Refresh Internet sources")},
+        {IDC_STATIC, ControlKind::Static, TEXT("Max Clients:"), 7, 75, 60, 8, SS_RIGHT | WS_GROUP,
+         TEXT("Max Clients:")},
+        {IDC_STATIC, ControlKind::Static, TEXT("Router Status:"), 130, 75, 78, 8, SS_RIGHT | WS_GROUP,
+         TEXT("Router Status:")},
+        {IDC_STATIC_ON_OFF, ControlKind::Static, TEXT("OFF"), 213, 75, 21, 8, SS_CENTER | WS_GROUP,
+         TEXT("Router Status:")},
+        {IDC_BTN_START, ControlKind::Button, TEXT("Start Pondwick"), 7, 93, 110, 14, WS_TABSTOP,
+         TEXT("Start Pondwick")},
+        {IDC_BTN_STOP, ControlKind::Button, TEXT("Stop Pondwick"), 124, 92, 110, 14, WS_TABSTOP,
+         TEXT("Stop Pondwick")},
+        {IDC_STATIC, ControlKind::Static, TEXT("Clients:"), 7, 115, 25, 8, WS_GROUP, TEXT("Clients:")},
+        {IDC_LIST_CLIENTS, ControlKind::ListView, TEXT(""), 7, 128, 227, 97,
+         WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_ALIGNLEFT, TEXT("Clients:")},
+        {IDC_STATIC_STATUS, ControlKind::Static, TEXT("The hosted network is idle"), 82, 115, 152, 8,
+         SS_RIGHT | WS_GROUP, TEXT("")},
     };
     WithWindow([&] {
-        EXPECT_EQ(pondwick::ui::test::WindowTitle(dlg), u"Brisleaf");
-        EXPECT_EQ(pondwick::ui::test::AccessibleName(dlg), u"Brisleaf");
+        EXPECT_EQ(pondwick::ui::test::WindowTitle(dlg), TEXT("Brisleaf"));
+        EXPECT_EQ(pondwick::ui::test::AccessibleName(dlg), TEXT("Brisleaf"));
         const auto metrics = pondwick::ui::test::DialogMetrics(dlg);
         EXPECT_EQ(metrics.clientWidth, Scale(241, metrics.baseUnitX, 4));
         EXPECT_EQ(metrics.clientHeight, Scale(232, metrics.baseUnitY, 8));
@@ -92,7 +94,7 @@ TEST_F(MainWindowTest, ControlsFollowTheTemplate) {
         EXPECT_EQ(buddy->bounds.left, Scale(72, metrics.baseUnitX, 4));
         EXPECT_LE(upDown->bounds.right, Scale(104, metrics.baseUnitX, 4) + 1);
         EXPECT_LE(buddy->bounds.right, upDown->bounds.left + 2); // frames may overlap
-        EXPECT_EQ(buddy->text, u"5");
+        EXPECT_EQ(buddy->text, TEXT("5"));
         // The closed drop-down list is as tall as an edit; its template height is the dropped list's.
         const ControlInfo* combo = Find(controls, IDC_COMBO_SOURCE);
         ASSERT_NE(combo, nullptr);
@@ -131,28 +133,28 @@ TEST_F(MainWindowTest, StartUpSetsIconsLimitsAndTheWindowMenu) {
 
         const auto menu = pondwick::ui::test::WindowMenuItems(dlg);
         ASSERT_GE(menu.size(), 2u);
-        EXPECT_EQ(menu[menu.size() - 2], u"-");
-        EXPECT_EQ(menu.back(), u"&About...");
+        EXPECT_EQ(menu[menu.size() - 2], TEXT("-"));
+        EXPECT_EQ(menu.back(), TEXT("&About..."));
         // Choosing it opens the About box; its OK returns here.
-        EXPECT_TRUE(pondwick::ui::test::ChooseWindowMenuItem(dlg, u"&About..."));
+        EXPECT_TRUE(pondwick::ui::test::ChooseWindowMenuItem(dlg, TEXT("&About...")));
         EXPECT_EQ(dialogs, std::vector<UINT>{IDD_ABOUTBOX});
         EXPECT_FALSE(pondwick::ui::test::HasEnded(dlg));
     });
 }
 
 TEST_F(MainWindowTest, ValidationNamesTheFieldToFix) {
-    static const char16_t* const kName =
-        u"Hosted network name should contain 1 ~ 32 case-sensitive characters.";
-    static const char16_t* const kBoth =
-        u"Hosted network name should contain 1 ~ 32 case-sensitive characters, and "
-        u"hosted network key contains 8 ~ 63 case-sensitive characters.";
-    static const char16_t* const kKey =
-        u"Hosted network key should contain 8 ~ 63 case-sensitive characters.";
+    static const WCHAR* const kName =
+        TEXT("Hosted network name should contain 1 ~ 32 case-sensitive characters.");
+    static const WCHAR* const kBoth =
+        TEXT("Hosted network name should contain 1 ~ 32 case-sensitive characters, and ")
+            TEXT("hosted network key contains 8 ~ 63 case-sensitive characters.");
+    static const WCHAR* const kKey =
+        TEXT("Hosted network key should contain 8 ~ 63 case-sensitive characters.");
     static const struct {
         std::size_t nameLength;
         std::size_t keyLength;
         bool accepted;
-        const char16_t* message;
+        const WCHAR* message;
         int focus;
     } kCases[] = {
         {0, 10, false, kName, IDC_EDIT_SSID},
@@ -167,8 +169,8 @@ TEST_F(MainWindowTest, ValidationNamesTheFieldToFix) {
     WithWindow([&] {
         for (const auto& c : kCases) {
             boxes.clear();
-            pondwick::ui::test::TypeText(dlg.m_EditSsid, CString(c.nameLength, u'n'));
-            pondwick::ui::test::TypeText(dlg.m_EditKey, CString(c.keyLength, u'k'));
+            pondwick::ui::test::TypeText(dlg.m_EditSsid, CString(c.nameLength, TEXT('n')));
+            pondwick::ui::test::TypeText(dlg.m_EditKey, CString(c.keyLength, TEXT('k')));
             dlg.m_BtnStart.SetFocus();
             EXPECT_EQ(dlg.ValidateInput(), c.accepted) << c.nameLength << "/" << c.keyLength;
             if (c.accepted) {
@@ -190,8 +192,8 @@ TEST_F(MainWindowTest, ShowPasswordTwiceMasksAgainWithTheSavedCharacter) {
         const WCHAR saved = g_PasswordChar;
         static const struct {
             bool masked;
-            const char16_t* link;
-        } kAfterClick[] = {{false, u"<a>Hide Password</a>"}, {true, u"<a>Show Password</a>"}};
+            const WCHAR* link;
+        } kAfterClick[] = {{false, TEXT("<a>Hide Password</a>")}, {true, TEXT("<a>Show Password</a>")}};
         for (const auto& step : kAfterClick) {
             pondwick::ui::test::ClickLink(dlg.m_LinkShowPassword);
             EXPECT_EQ((dlg.m_EditKey.GetStyle() & ES_PASSWORD) != 0, step.masked);
@@ -212,16 +214,16 @@ TEST_F(MainWindowTest, ClearFieldsEmptiesOnlyWhileStopped) {
         CWnd* clear = dlg.GetDlgItem(IDC_LINK_CLEAR_FIELDS);
         ASSERT_NE(clear, nullptr);
         for (const bool started : {true, false}) {
-            dlg.m_EditSsid.SetWindowText(u"Cafe");
-            dlg.m_EditKey.SetWindowText(u"secret-key");
+            dlg.m_EditSsid.SetWindowText(TEXT("Cafe"));
+            dlg.m_EditKey.SetWindowText(TEXT("secret-key"));
             dlg.m_bHostedNetworkStarted = started;
             pondwick::ui::test::ClickLink(*clear);
             CString ssid;
             CString key;
             dlg.m_EditSsid.GetWindowText(ssid);
             dlg.m_EditKey.GetWindowText(key);
-            EXPECT_EQ(ssid, started ? u"Cafe" : u"");
-            EXPECT_EQ(key, started ? u"secret-key" : u"");
+            EXPECT_EQ(ssid, started ? TEXT("Cafe") : TEXT(""));
+            EXPECT_EQ(key, started ? TEXT("secret-key") : TEXT(""));
         }
     });
 }
@@ -240,27 +242,33 @@ TEST_F(MainWindowTest, EnterDoesNothingAndEscapeEndsTheWindow) {
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_TRUE(boxes.empty());
     // Once the window is gone the wrappers are detached and harmless.
-    CString text = u"x";
+    CString text = TEXT("x");
     dlg.m_EditSsid.GetWindowText(text);
-    EXPECT_EQ(text, u"");
+    EXPECT_EQ(text, TEXT(""));
     EXPECT_EQ(dlg.m_EditSsid.EnableWindow(TRUE), FALSE);
     EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowEndsItAsCancel) {
     INT_PTR result = pondwick::ui::test::RunModalUntilEnded(
-        dlg, [&] { EXPECT_TRUE(pondwick::ui::test::ChooseWindowMenuItem(dlg, u"&Close\tAlt+F4")); });
+        dlg, [&] { EXPECT_TRUE(pondwick::ui::test::ChooseWindowMenuItem(dlg, TEXT("&Close\tAlt+F4"))); });
     EXPECT_EQ(result, IDCANCEL);
 }
 
 TEST_F(MainWindowTest, ClientLimitExchangesIntegersOnly) {
     static const struct {
-        const char16_t* text;
+        const WCHAR* text;
         bool ok;
         int value; // m_nMaxClients afterwards, starting from 5
     } kCases[] = {
-        {u"7", true, 7},      {u" 8 ", true, 8}, {u"-3", true, -3},          {u"abc", false, 5},
-        {u"12abc", false, 5}, {u"", false, 5},   {u"99999999999", false, 5}, {u"+4", true, 4},
+        {TEXT("7"), true, 7},
+        {TEXT(" 8 "), true, 8},
+        {TEXT("-3"), true, -3},
+        {TEXT("abc"), false, 5},
+        {TEXT("12abc"), false, 5},
+        {TEXT(""), false, 5},
+        {TEXT("99999999999"), false, 5},
+        {TEXT("+4"), true, 4},
     };
     WithWindow([&] {
         for (const auto& c : kCases) {
@@ -274,7 +282,7 @@ TEST_F(MainWindowTest, ClientLimitExchangesIntegersOnly) {
                 EXPECT_TRUE(boxes.empty());
             } else {
                 ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_EQ(boxes[0].text, u"Enter an integer.");
+                EXPECT_EQ(boxes[0].text, TEXT("Enter an integer."));
                 EXPECT_EQ(pondwick::ui::test::FocusedControlId(dlg), IDC_EDIT_MAX_CLIENTS);
             }
         }
@@ -282,7 +290,7 @@ TEST_F(MainWindowTest, ClientLimitExchangesIntegersOnly) {
         EXPECT_TRUE(dlg.UpdateData(FALSE));
         CString text;
         dlg.m_EditMaxClients.GetWindowText(text);
-        EXPECT_EQ(text, u"9");
+        EXPECT_EQ(text, TEXT("9"));
     });
 }
 
@@ -291,10 +299,10 @@ TEST_F(MainWindowTest, UpDownStepsTheClientLimitWithinItsRange) {
         static const struct {
             pondwick::ui::test::Arrow arrow;
             int clicks;
-            const char16_t* shown;
-        } kCases[] = {{pondwick::ui::test::Arrow::Up, 1, u"6"},
-                      {pondwick::ui::test::Arrow::Up, 20, u"10"},
-                      {pondwick::ui::test::Arrow::Down, 20, u"1"}};
+            const WCHAR* shown;
+        } kCases[] = {{pondwick::ui::test::Arrow::Up, 1, TEXT("6")},
+                      {pondwick::ui::test::Arrow::Up, 20, TEXT("10")},
+                      {pondwick::ui::test::Arrow::Down, 20, TEXT("1")}};
         for (const auto& c : kCases) {
             for (int i = 0; i < c.clicks; ++i) {
                 pondwick::ui::test::ClickArrow(dlg.m_SpinMaxClients, c.arrow);
@@ -308,9 +316,9 @@ TEST_F(MainWindowTest, UpDownStepsTheClientLimitWithinItsRange) {
         pondwick::ui::test::PressKey(dlg, pondwick::ui::test::Key::Up);
         CString stepped;
         dlg.m_EditMaxClients.GetWindowText(stepped);
-        EXPECT_EQ(stepped, u"2");
+        EXPECT_EQ(stepped, TEXT("2"));
         // Typing is not limited by the range.
-        pondwick::ui::test::TypeText(dlg.m_EditMaxClients, u"42");
+        pondwick::ui::test::TypeText(dlg.m_EditMaxClients, TEXT("42"));
         EXPECT_TRUE(dlg.UpdateData(TRUE));
         EXPECT_EQ(dlg.m_nMaxClients, 42);
     });

@@ -17,18 +17,18 @@ TEST(Resources, VersionStringsAndRegistryKey) {
               (std::vector<WORD>{1, 0, 0, 1}));
     EXPECT_EQ(std::vector<WORD>(module.version->productVersion, module.version->productVersion + 4),
               (std::vector<WORD>{1, 0, 0, 1}));
-    EXPECT_EQ(CString(module.version->productName), u"Brisleaf");
-    EXPECT_EQ(CString(module.version->fileDescription), u"Brisleaf");
-    EXPECT_EQ(CString(module.version->companyName), u"Marrowby");
-    EXPECT_EQ(CString(module.version->translation), u"040904b0");
-    EXPECT_EQ(CString(pondwick::res::kRegistryKey), u"Marrowby");
+    EXPECT_EQ(CString(module.version->productName), TEXT("Brisleaf"));
+    EXPECT_EQ(CString(module.version->fileDescription), TEXT("Brisleaf"));
+    EXPECT_EQ(CString(module.version->companyName), TEXT("Marrowby"));
+    EXPECT_EQ(CString(module.version->translation), TEXT("040904b0"));
+    EXPECT_EQ(CString(pondwick::res::kRegistryKey), TEXT("Marrowby"));
 
     pondwick::ui::SetResourceModule(&module);
     CString about;
     EXPECT_TRUE(AfxLoadString(IDS_ABOUTBOX, about));
-    EXPECT_EQ(about, u"&About...");
+    EXPECT_EQ(about, TEXT("&About..."));
     EXPECT_FALSE(AfxLoadString(9999, about));
-    EXPECT_EQ(about, u"");
+    EXPECT_EQ(about, TEXT(""));
     pondwick::ui::SetResourceModule(nullptr);
 }
 
@@ -55,11 +55,11 @@ TEST(Resources, AboutBoxTemplate) {
     pondwick::ui::SetResourceModule(&module);
     const pondwick::ui::DialogTemplate* about = pondwick::ui::FindDialogTemplate(IDD_ABOUTBOX);
     ASSERT_NE(about, nullptr);
-    EXPECT_EQ(CString(about->caption), u"About Pondwick");
+    EXPECT_EQ(CString(about->caption), TEXT("About Pondwick"));
     EXPECT_EQ(about->cx, 170);
     EXPECT_EQ(about->cy, 62);
     ASSERT_EQ(about->controls.size(), 4u);
-    EXPECT_EQ(CString(about->controls[1].text), u"Pondwick, Version 1.0");
+    EXPECT_EQ(CString(about->controls[1].text), TEXT("Pondwick, Version 1.0"));
     EXPECT_EQ(about->controls[3].id, IDOK);
     EXPECT_EQ(about->controls[0].iconId, IDR_MAINFRAME);
     pondwick::ui::SetResourceModule(nullptr);

@@ -116,7 +116,7 @@ TEST_F(NotificationSinkTest, EachOperationQueuesItsKindWithTheRightPayload) {
         if (c.carriesDevice) {
             auto* device = dynamic_cast<CWlanDevice*>(notification->m_pObject);
             ASSERT_NE(device, nullptr) << c.kind;
-            EXPECT_EQ(device->m_strMacAddress, u"00-1A-2B-3C-4D-5E");
+            EXPECT_EQ(device->m_strMacAddress, TEXT("00-1A-2B-3C-4D-5E"));
             EXPECT_EQ(device->GetRefCount(), 1) << "only the notification holds the device";
             EXPECT_FALSE(device->IsResolverRunning());
         } else {

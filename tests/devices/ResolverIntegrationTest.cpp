@@ -86,8 +86,8 @@ TEST_F(ResolverIntegrationTest, AJoinedClientIsListedAndResolved) {
         WaitForSingleObject(m_hFinished, INFINITE);
     }
     EXPECT_EQ(waited, WAIT_OBJECT_0) << "the resolver did not finish";
-    EXPECT_EQ(device->GetIpAddress(), u"192.168.137.42");
-    EXPECT_EQ(device->GetHostName(), u"phone");
+    EXPECT_EQ(device->GetIpAddress(), TEXT("192.168.137.42"));
+    EXPECT_EQ(device->GetHostName(), TEXT("phone"));
     device->Release();
 }
 

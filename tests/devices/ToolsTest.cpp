@@ -73,8 +73,8 @@ TEST(ArpTool, PrintsTheHostedClientsFirstThenTheKernelTable) {
                    "  Internet Address      Physical Address      Type\n"
                    "  10.9.0.1              52-54-00-ab-cd-02     static\n");
     // What the tool prints is what the resolver reads.
-    EXPECT_EQ(FindIpAddressInArpTable(WidenArpOutput(out), u"00-1a-2b-3c-4d-5e"),
-              std::u16string_view(u"192.168.137.42"));
+    EXPECT_EQ(FindIpAddressInArpTable(WidenArpOutput(out), TEXT("00-1a-2b-3c-4d-5e")),
+              WStringView(TEXT("192.168.137.42")));
 }
 
 TEST(ArpTool, WorksWithoutTheServiceAndSaysSo) {

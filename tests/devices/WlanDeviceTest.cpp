@@ -14,8 +14,8 @@
 namespace {
 
 const BYTE kMac[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
-constexpr char16_t kArpCommand[] = u"arp -a";
-constexpr char16_t kFlushCommand[] = u"netsh interface ip delete arpcache";
+constexpr WCHAR kArpCommand[] = TEXT("arp -a");
+constexpr WCHAR kFlushCommand[] = TEXT("netsh interface ip delete arpcache");
 constexpr char kFinished[] = "-----\nCWlanDevice::ArpProc finished...\n";
 
 constexpr char kWithRow[] = "\r\n"
@@ -53,9 +53,9 @@ struct Script {
     HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
     std::mutex mutex;
-    std::vector<std::u16string> commands; // guarded by mutex
-    std::vector<std::string> lookups;     // guarded by mutex
-    int cycles = 0;                       // guarded by mutex
+    std::vector<WString> commands;    // guarded by mutex
+    std::vector<std::string> lookups; // guarded by mutex
+    int cycles = 0;                   // guarded by mutex
 
     HOSTENT entry{};
     std::string storedName;
@@ -133,11 +133,11 @@ protected:
 TEST(WlanDevice, FormatsTheMacAddressInUpperCaseHyphenatedPairs) {
     static const struct {
         BYTE mac[6];
-        const char16_t* text;
+        const WCHAR* text;
     } kCases[] = {
-        {{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}, u"00-1A-2B-3C-4D-5E"},
-        {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, u"FF-FF-FF-FF-FF-FF"},
-        {{0x00, 0x00, 0x00, 0x00, 0x00, 0x01}, u"00-00-00-00-00-01"},
+        {{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}, TEXT("00-1A-2B-3C-4D-5E")},
+        {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, TEXT("FF-FF-FF-FF-FF-FF")},
+        {{0x00, 0x00, 0x00, 0x00, 0x00, 0x01}, TEXT("00-00-00-00-00-01")},
     };
     for (const auto& c : kCases) {
         auto* device = new CWlanDevice(c.mac);
@@ -158,8 +158,8 @@ TEST_F(WlanDeviceTest, TheResolverReadsTheTablesItIsGiven) {
         int failingLookups;
         const char* hostName;
         int stopInCycle;
-        const char16_t* ip;
-        const char16_t* host;
+        const WCHAR* ip;
+        const WCHAR* host;
         int cycles;
         int lookups;
     } kCases[] = {
@@ -169,8 +169,8 @@ TEST_F(WlanDeviceTest, TheResolverReadsTheTablesItIsGiven) {
          0,
          "phone",
          0,
-         u"192.168.137.42",
-         u"phone",
+         TEXT("192.168.137.42"),
+         TEXT("phone"),
          1,
          1},
         {"row appears in the third table",
@@ -179,8 +179,8 @@ TEST_F(WlanDeviceTest, TheResolverReadsTheTablesItIsGiven) {
          0,
          "phone",
          0,
-         u"192.168.137.42",
-         u"phone",
+         TEXT("192.168.137.42"),
+         TEXT("phone"),
          3,
          1},
         {"row disappears after it was found",
@@ -189,8 +189,8 @@ TEST_F(WlanDeviceTest, TheResolverReadsTheTablesItIsGiven) {
          2,
          "phone",
          0,
-         u"192.168.137.42",
-         u"phone",
+         TEXT("192.168.137.42"),
+         TEXT("phone"),
          3,
          3},
         {"the same MAC under two interfaces",
@@ -199,8 +199,8 @@ TEST_F(WlanDeviceTest, TheResolverReadsTheTablesItIsGiven) {
          0,
          "laptop",
          0,
-         u"10.0.0.9",
-         u"laptop",
+         TEXT("10.0.0.9"),
+         TEXT("laptop"),
          1,
          1},
         {"a lookup that always fails keeps polling",
@@ -209,19 +209,19 @@ TEST_F(WlanDeviceTest, TheResolverReadsTheTablesItIsGiven) {
          -1,
          "",
          4,
-         u"192.168.137.42",
-         u"",
+         TEXT("192.168.137.42"),
+         TEXT(""),
          4,
          4},
-        {"an arp tool that cannot run", {kWithRow}, true, 0, "phone", 3, u"", u"", 3, 0},
+        {"an arp tool that cannot run", {kWithRow}, true, 0, "phone", 3, TEXT(""), TEXT(""), 3, 0},
         {"a host name that is not UTF-8",
          {kWithRow},
          false,
          0,
          "tv-\xFF\xFE-box",
          0,
-         u"192.168.137.42",
-         u"tv-\uFFFD\uFFFD-box",
+         TEXT("192.168.137.42"),
+         TEXT("tv-\uFFFD\uFFFD-box"),
          1,
          1},
         {"a piece that is no dotted address is never looked up",
@@ -230,8 +230,8 @@ TEST_F(WlanDeviceTest, TheResolverReadsTheTablesItIsGiven) {
          0,
          "x",
          2,
-         u"printer",
-         u"",
+         TEXT("printer"),
+         TEXT(""),
          2,
          0},
     };
@@ -314,9 +314,9 @@ TEST_F(WlanDeviceTest, AFlagClearedMidSleepEndsTheResolverAfterThatCycle) {
 
     std::lock_guard lock(script->mutex);
     EXPECT_EQ(script->cycles, 1);
-    EXPECT_EQ(script->commands, (std::vector<std::u16string>{kFlushCommand, kArpCommand}));
+    EXPECT_EQ(script->commands, (std::vector<WString>{kFlushCommand, kArpCommand}));
     EXPECT_EQ(script->lookups, std::vector<std::string>{"192.168.137.42"}) << "the cycle ran to its end";
-    EXPECT_EQ(device->GetIpAddress(), u"192.168.137.42");
+    EXPECT_EQ(device->GetIpAddress(), TEXT("192.168.137.42"));
     EXPECT_FALSE(device->IsResolverRunning());
     device->Release();
 }
@@ -333,7 +333,7 @@ TEST_F(WlanDeviceTest, AFlagClearedBeforeTheLoopRunsNoCycle) {
     auto scripted = hooks.runCommand;
     hooks.runCommand = [scripted, gate](LPCWSTR commandLine, std::string* output) {
         const bool ran = scripted(commandLine, output);
-        if (std::u16string_view(commandLine) == kFlushCommand) {
+        if (WStringView(commandLine) == kFlushCommand) {
             gate->Pass();
         }
         return ran;
@@ -348,7 +348,7 @@ TEST_F(WlanDeviceTest, AFlagClearedBeforeTheLoopRunsNoCycle) {
 
     std::lock_guard lock(script->mutex);
     EXPECT_EQ(script->cycles, 0);
-    EXPECT_EQ(script->commands, std::vector<std::u16string>{kFlushCommand});
+    EXPECT_EQ(script->commands, std::vector<WString>{kFlushCommand});
     EXPECT_TRUE(device->GetIpAddress().empty());
     EXPECT_EQ(FinishedLines(), 1);
     device->Release();

@@ -26,21 +26,21 @@ using sharing::SharingSide;
 constexpr DWORD kWlanFailure = 31; // ERROR_GEN_FAILURE, shown as 8007001f
 constexpr HRESULT kSharingFailure = E_FAIL;
 constexpr char kHostedName[] = "Local Area Connection* 2";
-constexpr char16_t kDefaultKey[] = u"SoftApDefault98760";
+constexpr WCHAR kDefaultKey[] = TEXT("SoftApDefault98760");
 constexpr BYTE kClientMac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
 constexpr int kAnyOccurrence = -1;
 
-constexpr char16_t kStartFailed[] = u"Failed to start the hosted network. Error code 8007001f.";
-constexpr char16_t kShareFailed[] = u"Failed to enable ICS. Error code 80004005.";
-constexpr char16_t kStartFailedInSharing[] = u"Failed to start the hosted network. Error code 80004005.";
-constexpr char16_t kStopFailed[] = u"Failed to stop the hostednetwork. Error code 8007001f.";
-constexpr char16_t kIcsInitialized[] = u"Successfully initialized ICS manager.";
-constexpr char16_t kIcsFailed[] = u"Failed to initialize ICS manager.";
-constexpr char16_t kWifiInitialized[] = u"Successfully initialized WiFi manager.";
-constexpr char16_t kWifiFailed[] = u"Failed to initialize WiFi manager.";
-constexpr char16_t kIcsEnabled[] = u"Successfully enabled ICS.";
-constexpr char16_t kIcsDisabled[] = u"Successfully disabled ICS.";
-constexpr char16_t kStopped[] = u"Stopped using hosted network.";
+constexpr WCHAR kStartFailed[] = TEXT("Failed to start the hosted network. Error code 8007001f.");
+constexpr WCHAR kShareFailed[] = TEXT("Failed to enable ICS. Error code 80004005.");
+constexpr WCHAR kStartFailedInSharing[] = TEXT("Failed to start the hosted network. Error code 80004005.");
+constexpr WCHAR kStopFailed[] = TEXT("Failed to stop the hostednetwork. Error code 8007001f.");
+constexpr WCHAR kIcsInitialized[] = TEXT("Successfully initialized ICS manager.");
+constexpr WCHAR kIcsFailed[] = TEXT("Failed to initialize ICS manager.");
+constexpr WCHAR kWifiInitialized[] = TEXT("Successfully initialized WiFi manager.");
+constexpr WCHAR kWifiFailed[] = TEXT("Failed to initialize WiFi manager.");
+constexpr WCHAR kIcsEnabled[] = TEXT("Successfully enabled ICS.");
+constexpr WCHAR kIcsDisabled[] = TEXT("Successfully disabled ICS.");
+constexpr WCHAR kStopped[] = TEXT("Stopped using hosted network.");
 
 // The Lasting phases fail the chosen call and every later call of the same name.
 enum class Phase {
@@ -251,9 +251,9 @@ const Expectation* ExpectationFor(Phase phase, const std::string& call, int occu
 }
 
 struct Settings {
-    std::u16string name;
+    WString name;
     DWORD limit = 0;
-    std::u16string key;
+    WString key;
     bool operator==(const Settings&) const = default;
 };
 
@@ -266,18 +266,18 @@ void PrintTo(const Settings& settings, std::ostream* out) {
 struct Observed {
     std::vector<std::string> calls;
     bool faultTaken = false;
-    std::vector<std::u16string> boxes;
-    std::vector<std::u16string> lines;
-    std::vector<std::u16string> commands;
+    std::vector<WString> boxes;
+    std::vector<WString> lines;
+    std::vector<WString> commands;
     bool sinkAttached = false;
     bool started = false;
     bool controlsFollowState = false;
     bool icsActive = false;
-    std::u16string nameField;
-    std::u16string keyField;
-    std::vector<std::u16string> sources;
-    std::vector<std::u16string> sourcesAfterAnotherRefresh; // refresh: the recovery
-    bool icsActiveAfterRefresh = false;                     // refresh while sharing: before the stop
+    WString nameField;
+    WString keyField;
+    std::vector<WString> sources;
+    std::vector<WString> sourcesAfterAnotherRefresh; // refresh: the recovery
+    bool icsActiveAfterRefresh = false;              // refresh while sharing: before the stop
     int rows = 0;
     bool serviceActive = false;
     Settings stored;
@@ -286,14 +286,14 @@ struct Observed {
     int livePropertiesBlocks = 0;
 };
 
-std::u16string Text(CWnd& control) {
+WString Text(CWnd& control) {
     CString text;
     control.GetWindowText(text);
     return text;
 }
 
-std::vector<std::u16string> Sources(HotspotDlg& window) {
-    std::vector<std::u16string> items;
+std::vector<WString> Sources(HotspotDlg& window) {
+    std::vector<WString> items;
     for (int item = 0; item < window.m_ComboSource.GetCount(); ++item) {
         CString text;
         window.m_ComboSource.GetLBText(item, text);
@@ -302,14 +302,14 @@ std::vector<std::u16string> Sources(HotspotDlg& window) {
     return items;
 }
 
-bool Contains(const std::vector<std::u16string>& lines, const char16_t* line) {
+bool Contains(const std::vector<WString>& lines, const WCHAR* line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 // True when `part` keeps the order of `whole` and has nothing else.
-bool IsOrderedSubset(const std::vector<std::u16string>& part, const std::vector<std::u16string>& whole) {
+bool IsOrderedSubset(const std::vector<WString>& part, const std::vector<WString>& whole) {
     auto it = whole.begin();
-    for (const std::u16string& item : part) {
+    for (const WString& item : part) {
         it = std::find(it, whole.end(), item);
         if (it == whole.end()) {
             return false;
@@ -349,7 +349,7 @@ private:
     void ObserveWindow(Phase phase, HotspotDlg& window, Observed& seen);
     void ObserveMachine(Observed& seen);
     // Waits until every resolver started so far has ended; the activity lines so far, which are forgotten.
-    std::vector<std::u16string> TakeLines();
+    std::vector<WString> TakeLines();
     Settings StoredSettings();
     bool ServiceActive();
     DWORD PeerCount();
@@ -447,9 +447,9 @@ void FaultSweepTest::PrepareMachine(Phase phase) {
     if (phase == Phase::StartUpWithoutKey) {
         CWlanHostedNetwork manager;
         ASSERT_EQ(manager.Open(), S_OK);
-        ASSERT_EQ(manager.ApplyConnectionSettings(u"Cafe", 5), S_OK);
+        ASSERT_EQ(manager.ApplyConnectionSettings(TEXT("Cafe"), 5), S_OK);
     } else {
-        PresetService(u"Cafe", 5, u"first-secret");
+        PresetService(TEXT("Cafe"), 5, TEXT("first-secret"));
     }
 }
 
@@ -457,9 +457,9 @@ void FaultSweepTest::Prepare(Phase phase, HotspotDlg& window) {
     switch (phase) {
     case Phase::Start:
     case Phase::StartOnOlderWindows:
-        ui::test::TypeText(window.m_EditSsid, u"Bakery");
-        ui::test::TypeText(window.m_EditKey, u"second-secret");
-        ui::test::TypeText(window.m_EditMaxClients, u"7");
+        ui::test::TypeText(window.m_EditSsid, TEXT("Bakery"));
+        ui::test::TypeText(window.m_EditKey, TEXT("second-secret"));
+        ui::test::TypeText(window.m_EditMaxClients, TEXT("7"));
         break;
     case Phase::Stop:
         ui::test::ClickButton(window.m_BtnStart);
@@ -504,7 +504,7 @@ void FaultSweepTest::Settle(HotspotDlg& window) {
         return; // nothing reaches a window without a sink
     }
     WaitFor([&] {
-        return Text(window.m_StaticOnOff) == (ServiceActive() ? u"ON" : u"OFF") &&
+        return Text(window.m_StaticOnOff) == (ServiceActive() ? TEXT("ON") : TEXT("OFF")) &&
                window.m_ListClients.GetItemCount() == static_cast<int>(PeerCount());
     });
 }
@@ -536,7 +536,7 @@ void FaultSweepTest::ObserveMachine(Observed& seen) {
     seen.livePropertiesBlocks = sharing::LivePropertiesBlockCount();
 }
 
-std::vector<std::u16string> FaultSweepTest::TakeLines() {
+std::vector<WString> FaultSweepTest::TakeLines() {
     constexpr char kResolverEnd[] = "CWlanDevice::ArpProc finished";
     constexpr char kJoined[] = "joined the hosted network";
     auto count = [this](const char* piece) {
@@ -549,7 +549,7 @@ std::vector<std::u16string> FaultSweepTest::TakeLines() {
                                                  [&] { return count(kResolverEnd) >= count(kJoined); });
         EXPECT_TRUE(ended) << "a resolver did not end";
     }
-    std::vector<std::u16string> lines = Lines();
+    std::vector<WString> lines = Lines();
     std::lock_guard lock(m_logMutex);
     m_debugLines.clear();
     return lines;
@@ -586,8 +586,8 @@ DWORD FaultSweepTest::PeerCount() {
 }
 
 void FaultSweepTest::Expect(Phase phase, Outcome outcome, Stored stored, const Observed& seen) {
-    const std::vector<std::u16string>& lines = seen.lines;
-    const std::vector<std::u16string> allSources = {u"Ethernet", u"Ethernet 2"};
+    const std::vector<WString>& lines = seen.lines;
+    const std::vector<WString> allSources = {TEXT("Ethernet"), TEXT("Ethernet 2")};
     const bool sharingOff = std::all_of(seen.sides.begin(), seen.sides.end(),
                                         [](const auto& side) { return side.second == SharingSide::Off; });
     const bool startUp = phase == Phase::StartUp || phase == Phase::StartUpWithoutKey;
@@ -601,19 +601,19 @@ void FaultSweepTest::Expect(Phase phase, Outcome outcome, Stored stored, const O
     }
 
     // The service holds what the last successful write put there.
-    const std::u16string presetKey = phase == Phase::StartUpWithoutKey ? u"" : u"first-secret";
+    const WString presetKey = phase == Phase::StartUpWithoutKey ? TEXT("") : TEXT("first-secret");
     switch (stored) {
     case Stored::Preset:
-        EXPECT_EQ(seen.stored, (Settings{u"Cafe", 5, presetKey}));
+        EXPECT_EQ(seen.stored, (Settings{TEXT("Cafe"), 5, presetKey}));
         break;
     case Stored::DefaultKey:
-        EXPECT_EQ(seen.stored, (Settings{u"Cafe", 5, kDefaultKey}));
+        EXPECT_EQ(seen.stored, (Settings{TEXT("Cafe"), 5, kDefaultKey}));
         break;
     case Stored::NameAndLimit:
-        EXPECT_EQ(seen.stored, (Settings{u"Bakery", 7, u"first-secret"}));
+        EXPECT_EQ(seen.stored, (Settings{TEXT("Bakery"), 7, TEXT("first-secret")}));
         break;
     case Stored::All:
-        EXPECT_EQ(seen.stored, (Settings{u"Bakery", 7, u"second-secret"}));
+        EXPECT_EQ(seen.stored, (Settings{TEXT("Bakery"), 7, TEXT("second-secret")}));
         break;
     }
 
@@ -624,8 +624,8 @@ void FaultSweepTest::Expect(Phase phase, Outcome outcome, Stored stored, const O
             EXPECT_TRUE(Contains(lines, kIcsInitialized));
             EXPECT_TRUE(Contains(lines, kWifiInitialized));
             EXPECT_TRUE(seen.sinkAttached);
-            EXPECT_EQ(seen.nameField, u"Cafe");
-            EXPECT_EQ(seen.keyField, phase == Phase::StartUp ? u"first-secret" : kDefaultKey);
+            EXPECT_EQ(seen.nameField, TEXT("Cafe"));
+            EXPECT_EQ(seen.keyField, phase == Phase::StartUp ? TEXT("first-secret") : kDefaultKey);
             EXPECT_EQ(seen.sources, allSources);
         } else if (Steps(phase) == Phase::Start || Steps(phase) == Phase::StartOnOlderWindows) {
             EXPECT_TRUE(seen.started);
@@ -643,7 +643,7 @@ void FaultSweepTest::Expect(Phase phase, Outcome outcome, Stored stored, const O
             EXPECT_EQ(seen.sources, allSources);
         } else if (phase == Phase::Close) {
             ASSERT_FALSE(seen.commands.empty());
-            EXPECT_EQ(seen.commands.back(), u"netsh wlan set hostednetwork mode=disallow");
+            EXPECT_EQ(seen.commands.back(), TEXT("netsh wlan set hostednetwork mode=disallow"));
         }
         break;
     case Outcome::IcsManagerFails:
@@ -651,25 +651,25 @@ void FaultSweepTest::Expect(Phase phase, Outcome outcome, Stored stored, const O
         EXPECT_TRUE(Contains(lines, kIcsFailed));
         EXPECT_FALSE(Contains(lines, kWifiInitialized));
         EXPECT_FALSE(seen.sinkAttached);
-        EXPECT_EQ(seen.nameField, u"");
+        EXPECT_EQ(seen.nameField, TEXT(""));
         break;
     case Outcome::WifiManagerFails:
         EXPECT_TRUE(seen.boxes.empty());
         EXPECT_TRUE(Contains(lines, kIcsInitialized));
         EXPECT_TRUE(Contains(lines, kWifiFailed));
         EXPECT_FALSE(seen.sinkAttached);
-        EXPECT_EQ(seen.nameField, u"");
+        EXPECT_EQ(seen.nameField, TEXT(""));
         break;
     case Outcome::SettingsNotLoaded:
         EXPECT_TRUE(seen.boxes.empty());
         EXPECT_TRUE(Contains(lines, kWifiInitialized));
         EXPECT_TRUE(seen.sinkAttached);
-        EXPECT_EQ(seen.nameField, u"");
-        EXPECT_EQ(seen.keyField, u"");
+        EXPECT_EQ(seen.nameField, TEXT(""));
+        EXPECT_EQ(seen.keyField, TEXT(""));
         break;
     case Outcome::StartFails:
     case Outcome::StartFailsAfterSharing:
-        EXPECT_EQ(seen.boxes, std::vector<std::u16string>{kStartFailed});
+        EXPECT_EQ(seen.boxes, std::vector<WString>{kStartFailed});
         EXPECT_FALSE(seen.started);
         EXPECT_EQ(seen.icsActive, outcome == Outcome::StartFailsAfterSharing);
         EXPECT_EQ(Contains(lines, kIcsEnabled), outcome == Outcome::StartFailsAfterSharing);
@@ -684,7 +684,7 @@ void FaultSweepTest::Expect(Phase phase, Outcome outcome, Stored stored, const O
         break;
     case Outcome::ShareFails:
     case Outcome::ShareFailsLeavingSharing:
-        EXPECT_EQ(seen.boxes, (std::vector<std::u16string>{kShareFailed, kStartFailedInSharing}));
+        EXPECT_EQ(seen.boxes, (std::vector<WString>{kShareFailed, kStartFailedInSharing}));
         EXPECT_TRUE(Contains(lines, kShareFailed));
         EXPECT_EQ(seen.started, Steps(phase) == Phase::Start);
         EXPECT_FALSE(seen.icsActive);
@@ -695,7 +695,7 @@ void FaultSweepTest::Expect(Phase phase, Outcome outcome, Stored stored, const O
         }
         break;
     case Outcome::StopFails:
-        EXPECT_EQ(seen.boxes, std::vector<std::u16string>{kStopFailed});
+        EXPECT_EQ(seen.boxes, std::vector<WString>{kStopFailed});
         EXPECT_TRUE(seen.started);
         EXPECT_TRUE(Contains(lines, kIcsDisabled));
         EXPECT_FALSE(Contains(lines, kStopped));

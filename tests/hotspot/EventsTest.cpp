@@ -14,15 +14,15 @@ using sharing::SharingSide;
 constexpr BYTE kMacA[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
 constexpr BYTE kMacB[6] = {0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0x01};
 constexpr BYTE kMacC[6] = {0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0x02};
-constexpr char16_t kTextA[] = u"02-11-22-33-44-55";
-constexpr char16_t kTextB[] = u"02-AA-BB-CC-DD-01";
-constexpr char16_t kTextC[] = u"02-AA-BB-CC-DD-02";
+constexpr WCHAR kTextA[] = TEXT("02-11-22-33-44-55");
+constexpr WCHAR kTextB[] = TEXT("02-AA-BB-CC-DD-01");
+constexpr WCHAR kTextC[] = TEXT("02-AA-BB-CC-DD-02");
 
 class EventsTest : public HotspotTest {
 protected:
     void SetUp() override {
         HotspotTest::SetUp();
-        PresetService(u"Cafe", 5, u"first-secret");
+        PresetService(TEXT("Cafe"), 5, TEXT("first-secret"));
     }
     // Queues a station event straight into the window's sink, as the manager would from its thread.
     void Station(bool joined, const BYTE* mac) {
@@ -34,15 +34,14 @@ protected:
         }
         station->Release();
     }
-    std::u16string OnOff() const {
+    WString OnOff() const {
         CString text;
         dlg.m_StaticOnOff.GetWindowText(text);
         return text;
     }
-    std::vector<std::u16string> LinesAbout(const std::u16string& piece) {
-        std::vector<std::u16string> lines = Lines();
-        std::erase_if(lines,
-                      [&](const std::u16string& line) { return line.find(piece) == std::u16string::npos; });
+    std::vector<WString> LinesAbout(const WString& piece) {
+        std::vector<WString> lines = Lines();
+        std::erase_if(lines, [&](const WString& line) { return line.find(piece) == WString::npos; });
         return lines;
     }
 };
@@ -56,11 +55,11 @@ TEST_F(EventsTest, JoinsQueuedTogetherAreHandledInOneDrainInOrder) {
         WaitFor([&] { return dlg.m_ListClients.GetItemCount() == 3; });
 
         EXPECT_EQ(dlg.eventMessages - before, 1);
-        EXPECT_EQ(Rows(0), (std::vector<std::u16string>{kTextA, kTextB, kTextC}));
-        EXPECT_EQ(LinesAbout(u"joined"),
-                  (std::vector<std::u16string>{u"Device \"02-11-22-33-44-55\" joined the hosted network",
-                                               u"Device \"02-AA-BB-CC-DD-01\" joined the hosted network",
-                                               u"Device \"02-AA-BB-CC-DD-02\" joined the hosted network"}));
+        EXPECT_EQ(Rows(0), (std::vector<WString>{kTextA, kTextB, kTextC}));
+        EXPECT_EQ(LinesAbout(TEXT("joined")),
+                  (std::vector<WString>{TEXT("Device \"02-11-22-33-44-55\" joined the hosted network"),
+                                        TEXT("Device \"02-AA-BB-CC-DD-01\" joined the hosted network"),
+                                        TEXT("Device \"02-AA-BB-CC-DD-02\" joined the hosted network")}));
     });
 }
 
@@ -73,14 +72,14 @@ TEST_F(EventsTest, ADeviceJoiningTwiceHasTwoRowsAndEachLeaveRemovesTheOlder) {
 
         Station(false, kMacA);
         WaitFor([&] { return dlg.m_ListClients.GetItemCount() == 2; });
-        EXPECT_EQ(Rows(0), (std::vector<std::u16string>{kTextB, kTextA}));
+        EXPECT_EQ(Rows(0), (std::vector<WString>{kTextB, kTextA}));
         EXPECT_EQ(dlg.m_Devices.GetCount(), 2);
 
         Station(false, kMacC); // never joined: nothing changes, nothing is written
         Station(false, kMacA);
         WaitFor([&] { return dlg.m_ListClients.GetItemCount() == 1; });
-        EXPECT_EQ(Rows(0), std::vector<std::u16string>{kTextB});
-        EXPECT_EQ(LinesAbout(u"left").size(), 2u);
+        EXPECT_EQ(Rows(0), std::vector<WString>{kTextB});
+        EXPECT_EQ(LinesAbout(TEXT("left")).size(), 2u);
     });
 }
 
@@ -106,9 +105,9 @@ TEST_F(EventsTest, UnavailableWhileSharingSwitchesSharingOffBeforeDisablingTheBu
         EXPECT_FALSE(dlg.m_BtnStart.IsWindowEnabled());
         EXPECT_FALSE(dlg.m_ComboSource.IsWindowEnabled());
         EXPECT_EQ(SideOf("Ethernet"), SharingSide::Off);
-        EXPECT_EQ(OnOff(), u"OFF");
-        EXPECT_TRUE(Logged(u"Hosted network is not available on current NIC(s)."));
-        EXPECT_TRUE(Logged(u"Successfully disabled ICS."));
+        EXPECT_EQ(OnOff(), TEXT("OFF"));
+        EXPECT_TRUE(Logged(TEXT("Hosted network is not available on current NIC(s).")));
+        EXPECT_TRUE(Logged(TEXT("Successfully disabled ICS.")));
     });
 }
 
@@ -117,39 +116,39 @@ TEST_F(EventsTest, AvailableAgainReloadsTheFieldsAndTheIdleButtons) {
         m_service.SetRadio(false);
         WaitFor([&] { return !dlg.m_BtnStart.IsWindowEnabled(); });
         // Edits the service never saw are replaced by what it holds.
-        ui::test::TypeText(dlg.m_EditSsid, u"Renamed");
-        ui::test::TypeText(dlg.m_EditMaxClients, u"3");
-        ui::test::TypeText(dlg.m_EditKey, u"second-secret");
+        ui::test::TypeText(dlg.m_EditSsid, TEXT("Renamed"));
+        ui::test::TypeText(dlg.m_EditMaxClients, TEXT("3"));
+        ui::test::TypeText(dlg.m_EditKey, TEXT("second-secret"));
 
         m_service.SetRadio(true);
         WaitFor([&] { return dlg.m_BtnStart.IsWindowEnabled(); });
 
         CString text;
         dlg.m_EditSsid.GetWindowText(text);
-        EXPECT_EQ(text, u"Cafe");
+        EXPECT_EQ(text, TEXT("Cafe"));
         dlg.m_EditMaxClients.GetWindowText(text);
-        EXPECT_EQ(text, u"5");
+        EXPECT_EQ(text, TEXT("5"));
         dlg.m_EditKey.GetWindowText(text);
-        EXPECT_EQ(text, u"first-secret");
+        EXPECT_EQ(text, TEXT("first-secret"));
         EXPECT_FALSE(dlg.m_BtnStop.IsWindowEnabled());
         EXPECT_TRUE(dlg.m_ComboSource.IsWindowEnabled());
-        EXPECT_TRUE(Logged(u"Hosted network is available on current NIC(s)."));
+        EXPECT_TRUE(Logged(TEXT("Hosted network is available on current NIC(s).")));
     });
 }
 
 TEST_F(EventsTest, AStartOrStopOutsideTheProgramChangesOnlyTheIndicator) {
     WithWindow([&] {
         ASSERT_EQ(m_service.StartUsing(), 0u);
-        WaitFor([&] { return OnOff() == u"ON"; });
+        WaitFor([&] { return OnOff() == TEXT("ON"); });
         EXPECT_TRUE(dlg.m_BtnStart.IsWindowEnabled());
         EXPECT_FALSE(dlg.m_BtnStop.IsWindowEnabled());
         EXPECT_FALSE(dlg.m_bHostedNetworkStarted);
-        EXPECT_TRUE(Logged(u"Hosted network is now started."));
+        EXPECT_TRUE(Logged(TEXT("Hosted network is now started.")));
 
         ASSERT_EQ(m_service.StopUsing(), 0u);
-        WaitFor([&] { return OnOff() == u"OFF"; });
+        WaitFor([&] { return OnOff() == TEXT("OFF"); });
         EXPECT_TRUE(dlg.m_BtnStart.IsWindowEnabled());
-        EXPECT_TRUE(Logged(u"Hosted network is now stopped."));
+        EXPECT_TRUE(Logged(TEXT("Hosted network is now stopped.")));
     });
 }
 

@@ -118,7 +118,7 @@ void HotspotTest::SetPolicy(const std::string& storeText) {
     std::ofstream(folder / "policy.reg") << storeText;
 }
 
-void HotspotTest::PresetService(const std::u16string& name, DWORD maxPeers, const std::u16string& key) {
+void HotspotTest::PresetService(const WString& name, DWORD maxPeers, const WString& key) {
     CWlanHostedNetwork manager;
     ASSERT_EQ(manager.Open(), S_OK);
     ASSERT_EQ(manager.ApplyConnectionSettings(name, maxPeers), S_OK);
@@ -153,17 +153,17 @@ void HotspotTest::ClickStop() {
     ui::test::ClickButton(dlg.m_BtnStop);
 }
 
-std::vector<std::u16string> HotspotTest::BoxTexts() const {
-    std::vector<std::u16string> texts;
+std::vector<WString> HotspotTest::BoxTexts() const {
+    std::vector<WString> texts;
     for (const ui::ModalRequest& box : m_boxes) {
         texts.push_back(box.text);
     }
     return texts;
 }
 
-std::vector<std::u16string> HotspotTest::Lines() {
+std::vector<WString> HotspotTest::Lines() {
     std::lock_guard lock(m_logMutex);
-    std::vector<std::u16string> lines;
+    std::vector<WString> lines;
     for (const std::string& line : m_debugLines) {
         // Activity lines start with their "[MM/DD/YYYY:hh:mm:ss] " stamp.
         if (line.size() > 22 && line[0] == '[' && line[20] == ']' && line[21] == ' ') {
@@ -173,8 +173,8 @@ std::vector<std::u16string> HotspotTest::Lines() {
     return lines;
 }
 
-bool HotspotTest::Logged(const std::u16string& line) {
-    const std::vector<std::u16string> lines = Lines();
+bool HotspotTest::Logged(const WString& line) {
+    const std::vector<WString> lines = Lines();
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
@@ -198,16 +198,16 @@ GUID HotspotTest::GuidOf(const std::string& connectionName) const {
     return {};
 }
 
-std::vector<std::u16string> HotspotTest::Rows(int column) const {
-    std::vector<std::u16string> rows;
+std::vector<WString> HotspotTest::Rows(int column) const {
+    std::vector<WString> rows;
     for (int row = 0; row < dlg.m_ListClients.GetItemCount(); ++row) {
         rows.push_back(dlg.m_ListClients.GetItemText(row, column));
     }
     return rows;
 }
 
-std::vector<std::u16string> HotspotTest::SourceItems() const {
-    std::vector<std::u16string> items;
+std::vector<WString> HotspotTest::SourceItems() const {
+    std::vector<WString> items;
     for (int item = 0; item < dlg.m_ComboSource.GetCount(); ++item) {
         CString text;
         dlg.m_ComboSource.GetLBText(item, text);
@@ -216,7 +216,7 @@ std::vector<std::u16string> HotspotTest::SourceItems() const {
     return items;
 }
 
-std::u16string HotspotTest::SelectedSource() const {
+WString HotspotTest::SelectedSource() const {
     CString text;
     if (const int selected = dlg.m_ComboSource.GetCurSel(); selected >= 0) {
         dlg.m_ComboSource.GetLBText(selected, text);

@@ -39,10 +39,10 @@ public:
     using CPondwickDlg::m_SpinMaxClients;
     using CPondwickDlg::m_StaticOnOff;
 
-    std::vector<std::u16string> commands; // window thread only
-    std::vector<DWORD> pauses;            // window thread only
-    std::vector<int> pauseWaitCursors;    // window thread only: wait cursors in force during each pause
-    int eventMessages = 0;                // window thread only
+    std::vector<WString> commands;     // window thread only
+    std::vector<DWORD> pauses;         // window thread only
+    std::vector<int> pauseWaitCursors; // window thread only: wait cursors in force during each pause
+    int eventMessages = 0;             // window thread only
 
 protected:
     void RunConsoleTool(LPCWSTR commandLine) override;
@@ -65,7 +65,7 @@ protected:
     void SetMachine(bool administrator, unsigned long major, unsigned long minor);
     void SetPolicy(const std::string& storeText);
     // Writes name, limit and key to the service through a manager of the test's own.
-    void PresetService(const std::u16string& name, DWORD maxPeers, const std::u16string& key);
+    void PresetService(const WString& name, DWORD maxPeers, const WString& key);
     // Sharing sides on the machine before the window opens, by connection name.
     void PresetSharing(const std::string& publicName, const std::string& privateName);
 
@@ -76,15 +76,15 @@ protected:
     void ClickStart();
     void ClickStop();
 
-    std::vector<std::u16string> BoxTexts() const;
+    std::vector<WString> BoxTexts() const;
     // Activity lines without their timestamp, in order.
-    std::vector<std::u16string> Lines();
-    bool Logged(const std::u16string& line);
+    std::vector<WString> Lines();
+    bool Logged(const WString& line);
     sharing::SharingSide SideOf(const std::string& connectionName) const;
     GUID GuidOf(const std::string& connectionName) const;
-    std::vector<std::u16string> Rows(int column) const;
-    std::vector<std::u16string> SourceItems() const;
-    std::u16string SelectedSource() const;
+    std::vector<WString> Rows(int column) const;
+    std::vector<WString> SourceItems() const;
+    WString SelectedSource() const;
 
     ToolkitStarted m_toolkit;
     TempSimDirectory m_simDir;

@@ -6,10 +6,10 @@
 namespace pondwick::test {
 namespace {
 
-constexpr char16_t kNotAdmin[] =
-    u"The application is not running with Admin privilege, user will not have access to ICS controls.";
-constexpr char16_t kPolicy[] =
-    u"ICS is disabled by domain administrator, user will not have access to ICS controls.";
+constexpr WCHAR kNotAdmin[] =
+    TEXT("The application is not running with Admin privilege, user will not have access to ICS controls.");
+constexpr WCHAR kPolicy[] =
+    TEXT("ICS is disabled by domain administrator, user will not have access to ICS controls.");
 
 std::string PolicyStore(const std::string& value) {
     return "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Policies\\Microsoft\\Windows\\Network Connections]\n"
@@ -24,7 +24,7 @@ TEST_F(InitTest, RightsAndPolicyDecideWhetherSharingMayBeUsed) {
         const char* what;
         bool administrator;
         const char* policyValue; // null: no store at all
-        const char16_t* box;     // null: none
+        const WCHAR* box;        // null: none
     } kCases[] = {
         {"administrator without policy", true, nullptr, nullptr},
         {"not an administrator", false, nullptr, kNotAdmin},
@@ -49,64 +49,63 @@ TEST_F(InitTest, RightsAndPolicyDecideWhetherSharingMayBeUsed) {
                 EXPECT_EQ(ui::test::FocusedControlId(window), IDC_EDIT_SSID);
             }
         });
-        EXPECT_EQ(BoxTexts(),
-                  c.box != nullptr ? std::vector<std::u16string>{c.box} : std::vector<std::u16string>{});
+        EXPECT_EQ(BoxTexts(), c.box != nullptr ? std::vector<WString>{c.box} : std::vector<WString>{});
     }
 }
 
 TEST_F(InitTest, TheFieldsShowTheServiceSettingsWithTheLimitCappedAtTen) {
     static const struct {
         DWORD limit;
-        const char16_t* shown;
-    } kCases[] = {{25, u"10"}, {10, u"10"}, {7, u"7"}, {1, u"1"}};
+        const WCHAR* shown;
+    } kCases[] = {{25, TEXT("10")}, {10, TEXT("10")}, {7, TEXT("7")}, {1, TEXT("1")}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.limit);
-        PresetService(u"Cafe", c.limit, u"first-secret");
+        PresetService(TEXT("Cafe"), c.limit, TEXT("first-secret"));
         HotspotDlg window;
         ui::test::RunModal(window, [&] {
             CString text;
             window.m_EditMaxClients.GetWindowText(text);
             EXPECT_EQ(text, c.shown);
             window.m_EditSsid.GetWindowText(text);
-            EXPECT_EQ(text, u"Cafe");
+            EXPECT_EQ(text, TEXT("Cafe"));
             window.m_EditKey.GetWindowText(text);
-            EXPECT_EQ(text, u"first-secret");
+            EXPECT_EQ(text, TEXT("first-secret"));
         });
     }
 }
 
 TEST_F(InitTest, ANetworkAlreadyActiveShowsOnAndTheStartedState) {
-    PresetService(u"Cafe", 5, u"first-secret");
+    PresetService(TEXT("Cafe"), 5, TEXT("first-secret"));
     ASSERT_EQ(m_service.StartUsing(), 0u);
     WithWindow([&] {
         CString text;
         dlg.m_StaticOnOff.GetWindowText(text);
-        EXPECT_EQ(text, u"ON");
+        EXPECT_EQ(text, TEXT("ON"));
         EXPECT_TRUE(dlg.m_bHostedNetworkStarted);
         EXPECT_FALSE(dlg.m_BtnStart.IsWindowEnabled());
         EXPECT_TRUE(dlg.m_BtnStop.IsWindowEnabled());
         EXPECT_FALSE(dlg.m_EditSsid.IsWindowEnabled());
-        EXPECT_TRUE(Logged(u"Hosted network has already started."));
+        EXPECT_TRUE(Logged(TEXT("Hosted network has already started.")));
     });
 }
 
 TEST_F(InitTest, TheHostedNetworkIsAllowedAtStartAndDisallowedOnlyByTheCloseBox) {
     ui::test::RunModal(dlg, [&] { dlg.SendMessage(WM_CLOSE); });
-    EXPECT_EQ(dlg.commands, (std::vector<std::u16string>{u"netsh wlan set hostednetwork mode=allow",
-                                                         u"netsh wlan set hostednetwork mode=disallow"}));
+    EXPECT_EQ(dlg.commands, (std::vector<WString>{TEXT("netsh wlan set hostednetwork mode=allow"),
+                                                  TEXT("netsh wlan set hostednetwork mode=disallow")}));
 
     HotspotDlg escaped;
     ui::test::RunModal(escaped, [&] { ui::test::PressKey(escaped, ui::test::Key::Escape); });
-    EXPECT_EQ(escaped.commands, std::vector<std::u16string>{u"netsh wlan set hostednetwork mode=allow"});
+    EXPECT_EQ(escaped.commands, std::vector<WString>{TEXT("netsh wlan set hostednetwork mode=allow")});
 }
 
 TEST_F(InitTest, AFailingManagerLeavesTheWindowUsableAndNotReady) {
     static const struct {
         const char* call;
-        const char16_t* line;
+        const WCHAR* line;
     } kCases[] = {
-        {"WlanOpenHandle", u"Failed to initialize WiFi manager."},
-        {"WlanRegisterNotification", u"Failed to initialize WiFi manager."},
+        {"WlanOpenHandle", TEXT("Failed to initialize WiFi manager.")},
+        {"WlanRegisterNotification", TEXT("Failed to initialize WiFi manager.")},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.call);

@@ -10,8 +10,8 @@ using SourcesTest = HotspotTest;
 TEST_F(SourcesTest, OffersShareableConnectionsButNeverTheHotspotsOwnAdapter) {
     WithWindow([&] {
         // Only LAN connections that are not plainly disconnected can be shared.
-        EXPECT_EQ(SourceItems(), (std::vector<std::u16string>{u"Ethernet", u"Ethernet 2"}));
-        EXPECT_EQ(SelectedSource(), u"Ethernet");
+        EXPECT_EQ(SourceItems(), (std::vector<WString>{TEXT("Ethernet"), TEXT("Ethernet 2")}));
+        EXPECT_EQ(SelectedSource(), TEXT("Ethernet"));
         EXPECT_TRUE(dlg.m_ComboSource.IsWindowEnabled());
     });
 }
@@ -20,15 +20,15 @@ TEST_F(SourcesTest, AChoiceSurvivesARefreshByItsName) {
     WithWindow([&] {
         dlg.m_ComboSource.SetCurSel(1);
         ui::test::ClickButton(dlg.m_BtnRefresh);
-        EXPECT_EQ(SelectedSource(), u"Ethernet 2");
+        EXPECT_EQ(SelectedSource(), TEXT("Ethernet 2"));
 
         // When the chosen connection goes away, the first one listed is chosen again.
         sim::SharingState state = ReadMachine();
         std::erase_if(state.connections, [](const sim::SimConnection& c) { return c.name == "Ethernet 2"; });
         WriteMachine(state.connections);
         ui::test::ClickButton(dlg.m_BtnRefresh);
-        EXPECT_EQ(SourceItems(), std::vector<std::u16string>{u"Ethernet"});
-        EXPECT_EQ(SelectedSource(), u"Ethernet");
+        EXPECT_EQ(SourceItems(), std::vector<WString>{TEXT("Ethernet")});
+        EXPECT_EQ(SelectedSource(), TEXT("Ethernet"));
     });
 }
 
@@ -40,7 +40,7 @@ TEST_F(SourcesTest, AShareThatFailsOnceIsTriedAgainAfterARefresh) {
         EXPECT_TRUE(dlg.m_bIcsActive);
         EXPECT_EQ(SideOf("Ethernet"), sharing::SharingSide::Public);
         EXPECT_EQ(SideOf("Local Area Connection* 2"), sharing::SharingSide::Private);
-        EXPECT_TRUE(Logged(u"Successfully enabled ICS."));
+        EXPECT_TRUE(Logged(TEXT("Successfully enabled ICS.")));
     });
 }
 

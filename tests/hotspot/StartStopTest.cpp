@@ -19,7 +19,7 @@ class StartStopTest : public HotspotTest {
 protected:
     void SetUp() override {
         HotspotTest::SetUp();
-        PresetService(u"Cafe", 5, u"first-secret");
+        PresetService(TEXT("Cafe"), 5, TEXT("first-secret"));
     }
     // Counts the sharing manager's creations (each loads netshell once).
     void CountManagerCreations() {
@@ -41,10 +41,10 @@ protected:
         wlansvc::ServiceStatus status;
         return m_service.QueryStatus(status) == 0 && status.state == 2;
     }
-    std::u16string ServiceKey() {
+    WString ServiceKey() {
         wlansvc::SecondaryKey key;
         EXPECT_EQ(m_service.QuerySecondaryKey(key), 0u);
-        return key.data.empty() ? u"" : std::u16string(key.data.begin(), key.data.end() - 1);
+        return key.data.empty() ? TEXT("") : WString(key.data.begin(), key.data.end() - 1);
     }
 
     int m_creations = 0;
@@ -52,9 +52,9 @@ protected:
 
 struct WriteCase {
     const char* what;
-    const char16_t* name;
-    const char16_t* limit;
-    const char16_t* key;
+    const WCHAR* name;
+    const WCHAR* limit;
+    const WCHAR* key;
     bool settingsWritten;
     bool keyWritten;
 };
@@ -65,8 +65,8 @@ class StartWritesTest : public StartStopTest, public ::testing::WithParamInterfa
 TEST_P(StartWritesTest, WritesOnlyWhatChangedAndRecreatesTheSharingManagerAroundSettings) {
     const WriteCase& c = GetParam();
     WithWindow([&] {
-        const std::vector<std::u16string> sourcesBefore = SourceItems();
-        const std::u16string selectedBefore = SelectedSource();
+        const std::vector<WString> sourcesBefore = SourceItems();
+        const WString selectedBefore = SelectedSource();
         ASSERT_FALSE(sourcesBefore.empty());
         if (!c.settingsWritten) {
             m_service.SetFault("WlanHostedNetworkSetProperty", kInvalidParameter, sim::FaultMode::Always);
@@ -87,7 +87,7 @@ TEST_P(StartWritesTest, WritesOnlyWhatChangedAndRecreatesTheSharingManagerAround
         EXPECT_EQ(m_creations, c.settingsWritten ? 1 : 0);
         EXPECT_EQ(SourceItems(), sourcesBefore);
         EXPECT_EQ(SelectedSource(), selectedBefore);
-        EXPECT_EQ(ServiceKey(), std::u16string(c.key));
+        EXPECT_EQ(ServiceKey(), WString(c.key));
         // The window keeps still for a second after the success, under the wait cursor.
         EXPECT_EQ(dlg.pauses, std::vector<DWORD>{1000});
         EXPECT_EQ(dlg.pauseWaitCursors, std::vector<int>{1});
@@ -97,10 +97,10 @@ TEST_P(StartWritesTest, WritesOnlyWhatChangedAndRecreatesTheSharingManagerAround
 }
 
 const WriteCase kWriteCases[] = {
-    {"NothingChanged", u"Cafe", u"5", u"first-secret", false, false},
-    {"KeyOnly", u"Cafe", u"5", u"second-secret", false, true},
-    {"Name", u"Bakery", u"5", u"first-secret", true, false},
-    {"Limit", u"Cafe", u"7", u"first-secret", true, false},
+    {"NothingChanged", TEXT("Cafe"), TEXT("5"), TEXT("first-secret"), false, false},
+    {"KeyOnly", TEXT("Cafe"), TEXT("5"), TEXT("second-secret"), false, true},
+    {"Name", TEXT("Bakery"), TEXT("5"), TEXT("first-secret"), true, false},
+    {"Limit", TEXT("Cafe"), TEXT("7"), TEXT("first-secret"), true, false},
 };
 INSTANTIATE_TEST_SUITE_P(Changes, StartWritesTest, ::testing::ValuesIn(kWriteCases),
                          [](const auto& testInfo) { return std::string(testInfo.param.what); });
@@ -109,7 +109,7 @@ TEST_F(StartStopTest, OnOlderWindowsSharingComesFirstAndAFailedStartRestoresTheE
     SetMachine(true, 6, 1);
     PresetSharing("Ethernet 2", kHostedName);
     WithWindow([&] {
-        ASSERT_EQ(SelectedSource(), u"Ethernet");
+        ASSERT_EQ(SelectedSource(), TEXT("Ethernet"));
         bool sharedBeforeStart = false;
         sharing::SetCallObserver([&](SharingCall call, const GUID* connection) {
             if (call == SharingCall::EnableSharing && connection != nullptr &&
@@ -123,7 +123,7 @@ TEST_F(StartStopTest, OnOlderWindowsSharingComesFirstAndAFailedStartRestoresTheE
 
         EXPECT_TRUE(sharedBeforeStart);
         EXPECT_EQ(BoxTexts(),
-                  std::vector<std::u16string>{u"Failed to start the hosted network. Error code 8007001f."});
+                  std::vector<WString>{TEXT("Failed to start the hosted network. Error code 8007001f.")});
         EXPECT_EQ(SideOf("Ethernet 2"), SharingSide::Public);
         EXPECT_EQ(SideOf(kHostedName), SharingSide::Private);
         EXPECT_EQ(SideOf("Ethernet"), SharingSide::Off);
@@ -141,9 +141,9 @@ TEST_F(StartStopTest, ASharingFailureOnNewerWindowsLeavesTheNetworkStartedAndThe
         ClickStart();
 
         EXPECT_EQ(BoxTexts(),
-                  (std::vector<std::u16string>{u"Failed to enable ICS. Error code 80004005.",
-                                               u"Failed to start the hosted network. Error code 80004005."}));
-        EXPECT_TRUE(Logged(u"Failed to enable ICS. Error code 80004005."));
+                  (std::vector<WString>{TEXT("Failed to enable ICS. Error code 80004005."),
+                                        TEXT("Failed to start the hosted network. Error code 80004005.")}));
+        EXPECT_TRUE(Logged(TEXT("Failed to enable ICS. Error code 80004005.")));
         EXPECT_TRUE(ServiceActive());
         EXPECT_TRUE(dlg.m_bHostedNetworkStarted);
         EXPECT_TRUE(StartedControls());
@@ -167,8 +167,8 @@ TEST_F(StartStopTest, StopAfterSharingSwitchesSharingOffAndForceStops) {
         EXPECT_FALSE(ServiceActive());
         EXPECT_EQ(SideOf("Ethernet"), SharingSide::Off);
         EXPECT_EQ(SideOf(kHostedName), SharingSide::Off);
-        EXPECT_TRUE(Logged(u"Successfully disabled ICS."));
-        EXPECT_TRUE(Logged(u"Stopped using hosted network."));
+        EXPECT_TRUE(Logged(TEXT("Successfully disabled ICS.")));
+        EXPECT_TRUE(Logged(TEXT("Stopped using hosted network.")));
         EXPECT_TRUE(IdleControls());
     });
 }
@@ -189,7 +189,7 @@ TEST_F(StartStopTest, AStopWhileTheNetworkIsNotActiveReportsInvalidStateAndShows
         ClickStop();
 
         EXPECT_EQ(BoxTexts(),
-                  std::vector<std::u16string>{u"Failed to stop the hostednetwork. Error code 8007139f."});
+                  std::vector<WString>{TEXT("Failed to stop the hostednetwork. Error code 8007139f.")});
         EXPECT_FALSE(dlg.m_bHostedNetworkStarted);
         EXPECT_TRUE(dlg.m_BtnStart.IsWindowEnabled());
         EXPECT_FALSE(dlg.m_BtnStop.IsWindowEnabled());
@@ -198,9 +198,9 @@ TEST_F(StartStopTest, AStopWhileTheNetworkIsNotActiveReportsInvalidStateAndShows
 
 TEST_F(StartStopTest, ALimitThatIsNotANumberIsReportedAndTheStartGoesOnWithThePreviousOne) {
     WithWindow([&] {
-        ui::test::TypeText(dlg.m_EditMaxClients, u"many");
+        ui::test::TypeText(dlg.m_EditMaxClients, TEXT("many"));
         ClickStart();
-        EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{u"Enter an integer."});
+        EXPECT_EQ(BoxTexts(), std::vector<WString>{TEXT("Enter an integer.")});
         EXPECT_TRUE(ServiceActive());
         EXPECT_TRUE(StartedControls());
     });
@@ -208,11 +208,11 @@ TEST_F(StartStopTest, ALimitThatIsNotANumberIsReportedAndTheStartGoesOnWithThePr
 
 TEST_F(StartStopTest, AFailedWriteIsReportedAndWrittenAgainNextTime) {
     WithWindow([&] {
-        ui::test::TypeText(dlg.m_EditSsid, u"Bakery");
+        ui::test::TypeText(dlg.m_EditSsid, TEXT("Bakery"));
         m_service.SetFault("WlanHostedNetworkSetProperty", kGenFailure, sim::FaultMode::Once);
         ClickStart();
         EXPECT_EQ(BoxTexts(),
-                  std::vector<std::u16string>{u"Failed to start the hosted network. Error code 8007001f."});
+                  std::vector<WString>{TEXT("Failed to start the hosted network. Error code 8007001f.")});
         EXPECT_TRUE(IdleControls());
         EXPECT_FALSE(ServiceActive());
 

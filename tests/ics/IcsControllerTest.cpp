@@ -315,7 +315,7 @@ TEST_F(IcsTest, ConnectionRecordsAreSnapshotsThatOutliveTheTable) {
     ASSERT_EQ(m_pController->Refresh(), S_OK);
     CIcsController::Destroy(m_pController);
     EXPECT_EQ(info->m_Guid, TestGuid(1));
-    EXPECT_EQ(info->m_strName, u"Connection 1");
+    EXPECT_EQ(info->m_strName, TEXT("Connection 1"));
     EXPECT_TRUE(info->m_bSharingEnabled && info->m_bPublic && !info->m_bPrivate && info->m_bShareable);
     info->Release();
 }

@@ -14,7 +14,7 @@ namespace pondwick::test {
 
 struct InfoSnapshot {
     GUID guid;
-    std::u16string name;
+    WString name;
     bool enabled, isPublic, isPrivate, shareable;
 };
 

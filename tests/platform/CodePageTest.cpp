@@ -26,7 +26,7 @@ TEST(CodePage, AnsiCodePageComesFromTheEnvironment) {
     // CP_ACP follows the setting.
     setenv("PONDWICK_ACP", "1252", 1);
     char byte = 0;
-    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"\u00E9", 1, &byte, 1, nullptr, nullptr), 1);
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, TEXT("\u00E9"), 1, &byte, 1, nullptr, nullptr), 1);
     EXPECT_EQ(static_cast<unsigned char>(byte), 0xE9);
     unsetenv("PONDWICK_ACP");
 }
@@ -34,20 +34,20 @@ TEST(CodePage, AnsiCodePageComesFromTheEnvironment) {
 TEST(CodePage, WideToBytesMarksWhatItCouldNotRepresent) {
     static const struct {
         UINT codePage;
-        std::u16string wide;
+        WString wide;
         const char* defaultChar;
         std::string expected;
         BOOL usedDefault;
     } kCases[] = {
-        {CP_UTF8, u"caf\u00E9", nullptr, "caf\xC3\xA9", FALSE},
-        {CP_UTF8, u"\U0001F600", nullptr, "\xF0\x9F\x98\x80", FALSE},
-        {CP_UTF8, std::u16string(1, char16_t(0xD800)) + u"x", nullptr, "?x", TRUE}, // unpaired surrogate
-        {CP_UTF8, std::u16string(1, char16_t(0xDC00)), "*", "*", TRUE},
-        {CP_WINDOWS_1252, u"caf\u00E9", nullptr, "caf\xE9", FALSE},
-        {CP_WINDOWS_1252, u"\u20AC\u2122\u0178", nullptr, "\x80\x99\x9F", FALSE},
-        {CP_WINDOWS_1252, u"\u03A9mega", nullptr, "?mega", TRUE},
-        {CP_WINDOWS_1252, u"\u0100", "#", "#", TRUE},         // no best fit to 'A'
-        {CP_WINDOWS_1252, u"\U0001F600", nullptr, "?", TRUE}, // one character, one default
+        {CP_UTF8, TEXT("caf\u00E9"), nullptr, "caf\xC3\xA9", FALSE},
+        {CP_UTF8, TEXT("\U0001F600"), nullptr, "\xF0\x9F\x98\x80", FALSE},
+        {CP_UTF8, WString(1, WCHAR(0xD800)) + TEXT("x"), nullptr, "?x", TRUE}, // unpaired surrogate
+        {CP_UTF8, WString(1, WCHAR(0xDC00)), "*", "*", TRUE},
+        {CP_WINDOWS_1252, TEXT("caf\u00E9"), nullptr, "caf\xE9", FALSE},
+        {CP_WINDOWS_1252, TEXT("\u20AC\u2122\u0178"), nullptr, "\x80\x99\x9F", FALSE},
+        {CP_WINDOWS_1252, TEXT("\u03A9mega"), nullptr, "?mega", TRUE},
+        {CP_WINDOWS_1252, TEXT("\u0100"), "#", "#", TRUE},         // no best fit to 'A'
+        {CP_WINDOWS_1252, TEXT("\U0001F600"), nullptr, "?", TRUE}, // one character, one default
     };
     for (const auto& c : kCases) {
         char bytes[16] = {};
@@ -68,23 +68,23 @@ TEST(CodePage, BytesToWideRejectsInvalidSequencesOnlyWhenAsked) {
     static const struct {
         UINT codePage;
         std::string bytes;
-        std::u16string lenient; // without MB_ERR_INVALID_CHARS
-        bool valid;             // with it
+        WString lenient; // without MB_ERR_INVALID_CHARS
+        bool valid;      // with it
     } kCases[] = {
-        {CP_UTF8, "caf\xC3\xA9", u"caf\u00E9", true},
-        {CP_UTF8, "\xF0\x9F\x98\x80", u"\U0001F600", true},
-        {CP_UTF8, "a\xC3(", u"a\uFFFD(", false},                 // broken sequence
-        {CP_UTF8, "\xC0\xAF", u"\uFFFD\uFFFD", false},           // overlong
-        {CP_UTF8, "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", false}, // encoded surrogate
-        {CP_UTF8, "\xE2\x82", u"\uFFFD\uFFFD", false},           // cut short
-        {CP_WINDOWS_1252, "\x80\xE9", u"\u20AC\u00E9", true},
-        {CP_WINDOWS_1252, "x\x81", u"x\u0081", false}, // undefined in the code page
+        {CP_UTF8, "caf\xC3\xA9", TEXT("caf\u00E9"), true},
+        {CP_UTF8, "\xF0\x9F\x98\x80", TEXT("\U0001F600"), true},
+        {CP_UTF8, "a\xC3(", TEXT("a\uFFFD("), false},                 // broken sequence
+        {CP_UTF8, "\xC0\xAF", TEXT("\uFFFD\uFFFD"), false},           // overlong
+        {CP_UTF8, "\xED\xA0\x80", TEXT("\uFFFD\uFFFD\uFFFD"), false}, // encoded surrogate
+        {CP_UTF8, "\xE2\x82", TEXT("\uFFFD\uFFFD"), false},           // cut short
+        {CP_WINDOWS_1252, "\x80\xE9", TEXT("\u20AC\u00E9"), true},
+        {CP_WINDOWS_1252, "x\x81", TEXT("x\u0081"), false}, // undefined in the code page
     };
     for (const auto& c : kCases) {
-        char16_t wide[16] = {};
+        WCHAR wide[16] = {};
         const int n =
             MultiByteToWideChar(c.codePage, 0, c.bytes.data(), static_cast<int>(c.bytes.size()), wide, 16);
-        EXPECT_EQ(std::u16string(wide, n > 0 ? n : 0), c.lenient) << c.codePage << " " << c.bytes;
+        EXPECT_EQ(WString(wide, n > 0 ? n : 0), c.lenient) << c.codePage << " " << c.bytes;
         SetLastError(0);
         const int strict = MultiByteToWideChar(c.codePage, MB_ERR_INVALID_CHARS, c.bytes.data(),
                                                static_cast<int>(c.bytes.size()), wide, 16);
@@ -99,14 +99,14 @@ TEST(CodePage, BytesToWideRejectsInvalidSequencesOnlyWhenAsked) {
 
 TEST(CodePage, SizingAndShortBuffersFollowThePlatformContract) {
     // -1 counts the terminator.
-    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"\u00E9t\u00E9", -1, nullptr, 0, nullptr, nullptr), 6);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, TEXT("\u00E9t\u00E9"), -1, nullptr, 0, nullptr, nullptr), 6);
     EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "\xC3\xA9t\xC3\xA9", -1, nullptr, 0), 4);
 
     char bytes[4];
     SetLastError(0);
-    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"\u00E9t\u00E9", -1, bytes, 5, nullptr, nullptr), 0);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, TEXT("\u00E9t\u00E9"), -1, bytes, 5, nullptr, nullptr), 0);
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
-    char16_t wide[3];
+    WCHAR wide[3];
     SetLastError(0);
     EXPECT_EQ(MultiByteToWideChar(CP_WINDOWS_1252, 0, "abcd", 4, wide, 3), 0);
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
@@ -124,7 +124,8 @@ TEST(CodePage, SizingAndShortBuffersFollowThePlatformContract) {
     };
     for (const auto& c : kBadCalls) {
         SetLastError(0);
-        EXPECT_EQ(WideCharToMultiByte(c.codePage, c.flags, u"a", c.length, bytes, 4, nullptr, nullptr), 0);
+        EXPECT_EQ(WideCharToMultiByte(c.codePage, c.flags, TEXT("a"), c.length, bytes, 4, nullptr, nullptr),
+                  0);
         EXPECT_EQ(GetLastError(), c.error);
         SetLastError(0);
         EXPECT_EQ(MultiByteToWideChar(c.codePage, c.flags == 0x80 ? 0x80 : 0, "a", c.length, wide, 3), 0);
@@ -133,10 +134,10 @@ TEST(CodePage, SizingAndShortBuffersFollowThePlatformContract) {
 }
 
 TEST(CodePage, Utf8HelpersRoundTripAndReplaceWhatIsBroken) {
-    const std::u16string text = u"Caf\u00E9 \U0001F600 \u20AC";
+    const WString text = TEXT("Caf\u00E9 \U0001F600 \u20AC");
     EXPECT_EQ(pondwick::os::Utf8ToUtf16(pondwick::os::Utf16ToUtf8(text)), text);
-    EXPECT_EQ(pondwick::os::Utf8ToUtf16("a\xFF"), u"a\uFFFD");
-    EXPECT_EQ(pondwick::os::Utf16ToUtf8(std::u16string(1, char16_t(0xD83D))), "\xEF\xBF\xBD");
+    EXPECT_EQ(pondwick::os::Utf8ToUtf16("a\xFF"), TEXT("a\uFFFD"));
+    EXPECT_EQ(pondwick::os::Utf16ToUtf8(WString(1, WCHAR(0xD83D))), "\xEF\xBF\xBD");
 }
 
 } // namespace

@@ -9,22 +9,22 @@ namespace {
 
 TEST(CommandLine, SplitsAsTheRunTimeDoes) {
     static const struct {
-        std::u16string line;
-        std::vector<std::u16string> words;
+        WString line;
+        std::vector<WString> words;
     } kCases[] = {
-        {u"arp -a", {u"arp", u"-a"}},
-        {u"  netsh   wlan\tset  ", {u"netsh", u"wlan", u"set"}},
-        {u"", {}},
-        {u"   ", {}},
-        {u"sh -c \"echo one; echo two\"", {u"sh", u"-c", u"echo one; echo two"}},
-        {u"\"C:\\Program Files\\x.exe\" a", {u"C:\\Program Files\\x.exe", u"a"}},
-        {u"p\\ a\\\\b", {u"p\\", u"a\\\\b"}},     // no escapes in the program name
-        {u"p a\\\"b", {u"p", u"a\"b"}},           // odd backslashes: literal quote
-        {u"p \"a\\\\\" b", {u"p", u"a\\", u"b"}}, // even backslashes: quote closes
-        {u"p \"\" x", {u"p", u"", u"x"}},         // an empty argument
-        {u"p \"a \"\"quoted\"\" b\"", {u"p", u"a \"quoted\" b"}},
-        {u"p ab\"c d\"e", {u"p", u"abc de"}},
-        {u"p \"unterminated arg", {u"p", u"unterminated arg"}},
+        {TEXT("arp -a"), {TEXT("arp"), TEXT("-a")}},
+        {TEXT("  netsh   wlan\tset  "), {TEXT("netsh"), TEXT("wlan"), TEXT("set")}},
+        {TEXT(""), {}},
+        {TEXT("   "), {}},
+        {TEXT("sh -c \"echo one; echo two\""), {TEXT("sh"), TEXT("-c"), TEXT("echo one; echo two")}},
+        {TEXT("\"C:\\Program Files\\x.exe\" a"), {TEXT("C:\\Program Files\\x.exe"), TEXT("a")}},
+        {TEXT("p\\ a\\\\b"), {TEXT("p\\"), TEXT("a\\\\b")}},          // no escapes in the program name
+        {TEXT("p a\\\"b"), {TEXT("p"), TEXT("a\"b")}},                // odd backslashes: literal quote
+        {TEXT("p \"a\\\\\" b"), {TEXT("p"), TEXT("a\\"), TEXT("b")}}, // even backslashes: quote closes
+        {TEXT("p \"\" x"), {TEXT("p"), TEXT(""), TEXT("x")}},         // an empty argument
+        {TEXT("p \"a \"\"quoted\"\" b\""), {TEXT("p"), TEXT("a \"quoted\" b")}},
+        {TEXT("p ab\"c d\"e"), {TEXT("p"), TEXT("abc de")}},
+        {TEXT("p \"unterminated arg"), {TEXT("p"), TEXT("unterminated arg")}},
     };
     for (const auto& c : kCases) {
         EXPECT_EQ(pondwick::process::SplitCommandLine(c.line), c.words);

@@ -61,7 +61,7 @@ struct Child {
     BOOL started = FALSE;
     DWORD error = 0;
     Child(const std::string& commandLine, HANDLE in, HANDLE out, HANDLE err, BOOL inherit = TRUE) {
-        std::u16string line = pondwick::os::Utf8ToUtf16(commandLine);
+        WString line = pondwick::os::Utf8ToUtf16(commandLine);
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
@@ -253,7 +253,7 @@ TEST(Process, ProgramsThatCannotRunFailWithoutAChild) {
         {"sh -c true", 0x10 /* a new console */, ERROR_INVALID_PARAMETER},
     };
     for (const auto& c : kCases) {
-        std::u16string line = pondwick::os::Utf8ToUtf16(c.commandLine);
+        WString line = pondwick::os::Utf8ToUtf16(c.commandLine);
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION info{};

@@ -91,7 +91,7 @@ TEST(Event, WaiterMayCloseTheEventTheMomentItIsReleased) {
 
 TEST(Event, BadCallsFailWithAReason) {
     SetLastError(0);
-    EXPECT_EQ(CreateEventW(nullptr, FALSE, FALSE, u"named"), nullptr);
+    EXPECT_EQ(CreateEventW(nullptr, FALSE, FALSE, TEXT("named")), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
     for (HANDLE bad : {HANDLE(nullptr), INVALID_HANDLE_VALUE}) {
         SetLastError(0);

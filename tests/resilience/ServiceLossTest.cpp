@@ -14,11 +14,11 @@
 namespace pondwick::test {
 namespace {
 
-constexpr char16_t kName[] = u"Harbour";
-constexpr char16_t kLimit[] = u"4";
-constexpr char16_t kKey[] = u"harbour-secret-1";
+constexpr WCHAR kName[] = TEXT("Harbour");
+constexpr WCHAR kLimit[] = TEXT("4");
+constexpr WCHAR kKey[] = TEXT("harbour-secret-1");
 
-std::u16string TextOf(const CWnd& control) {
+WString TextOf(const CWnd& control) {
     CString text;
     control.GetWindowText(text);
     return text;
@@ -39,7 +39,7 @@ protected:
 
     void StartWithClients() {
         ClickStart();
-        WaitFor([&] { return TextOf(dlg.m_StaticOnOff) == u"ON"; });
+        WaitFor([&] { return TextOf(dlg.m_StaticOnOff) == TEXT("ON"); });
         ASSERT_EQ(ServiceRequest("JOIN 02:11:22:33:44:01 ip=192.168.137.11 name=alder"), "OK");
         ASSERT_EQ(ServiceRequest("JOIN 02:11:22:33:44:02 ip=192.168.137.12 name=birch"), "OK");
         WaitFor([&] { return Rows(0).size() == 2; });
@@ -70,8 +70,8 @@ protected:
 struct LossCase {
     const char* what;
     bool startedFirst;
-    const char16_t* box;
-    std::vector<std::u16string> lines; // the activity from the click on
+    const WCHAR* box;
+    std::vector<WString> lines; // the activity from the click on
 };
 
 void PrintTo(const LossCase& c, std::ostream* out) {
@@ -103,19 +103,18 @@ TEST_P(ServiceLossCaseTest, FailuresAreReportedWithoutHangingAndTheSettingsSurvi
             ClickStart();
         }
 
-        EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{c.box});
+        EXPECT_EQ(BoxTexts(), std::vector<WString>{c.box});
         EXPECT_EQ(dlg.m_bHostedNetworkStarted, c.startedFirst);
         EXPECT_EQ(dlg.m_BtnStart.IsWindowEnabled(), !c.startedFirst);
         EXPECT_EQ(dlg.m_BtnStop.IsWindowEnabled(), c.startedFirst);
         EXPECT_EQ(Rows(0).size(), c.startedFirst ? 2u : 0u);
-        const std::vector<std::u16string> lines = Lines();
-        EXPECT_EQ(std::vector<std::u16string>(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore),
-                                              lines.end()),
+        const std::vector<WString> lines = Lines();
+        EXPECT_EQ(std::vector<WString>(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end()),
                   c.lines);
         ExpectWindowAnswers();
         // The Internet sources come from the sharing side, which the wireless service's loss leaves alone.
         if (dlg.m_BtnRefresh.IsWindowEnabled()) {
-            const std::vector<std::u16string> sources = SourceItems();
+            const std::vector<WString> sources = SourceItems();
             ui::test::ClickButton(dlg.m_BtnRefresh);
             EXPECT_EQ(SourceItems(), sources);
             EXPECT_EQ(BoxTexts().size(), 1u);
@@ -124,19 +123,19 @@ TEST_P(ServiceLossCaseTest, FailuresAreReportedWithoutHangingAndTheSettingsSurvi
         dlg.SendMessage(WM_CLOSE);
         EXPECT_TRUE(ui::test::HasEnded(dlg));
     });
-    EXPECT_EQ(dlg.commands.back(), u"netsh wlan set hostednetwork mode=disallow");
+    EXPECT_EQ(dlg.commands.back(), TEXT("netsh wlan set hostednetwork mode=disallow"));
     blocked.reset();
 
     ExpectSettingsInNewWindow();
 }
 
 const LossCase kLossCases[] = {
-    {"Idle", false, u"Failed to start the hosted network. Error code 80070426.", {}},
+    {"Idle", false, TEXT("Failed to start the hosted network. Error code 80070426."), {}},
     // Sharing ends before the network is told to stop, and the window says so.
     {"Started",
      true,
-     u"Failed to stop the hostednetwork. Error code 80070426.",
-     {u"Successfully disabled ICS."}},
+     TEXT("Failed to stop the hostednetwork. Error code 80070426."),
+     {TEXT("Successfully disabled ICS.")}},
 };
 INSTANTIATE_TEST_SUITE_P(Service, ServiceLossCaseTest, ::testing::ValuesIn(kLossCases),
                          [](const auto& testInfo) { return std::string(testInfo.param.what); });
@@ -151,14 +150,13 @@ TEST_F(ServiceLossTest, AKilledServiceComesBackAndTheHotspotStartsAgainWithTheSa
         const std::size_t linesBefore = Lines().size();
         ASSERT_TRUE(KillService(pid));
 
-        WaitFor([&] { return TextOf(dlg.m_StaticOnOff) == u"OFF" && Rows(0).empty(); });
+        WaitFor([&] { return TextOf(dlg.m_StaticOnOff) == TEXT("OFF") && Rows(0).empty(); });
         ExpectWindowAnswers();
-        const std::vector<std::u16string> lines = Lines();
-        EXPECT_EQ(std::vector<std::u16string>(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore),
-                                              lines.end()),
-                  (std::vector<std::u16string>{u"Device \"02-11-22-33-44-01\" left the hosted network",
-                                               u"Device \"02-11-22-33-44-02\" left the hosted network",
-                                               u"Hosted network is now stopped."}));
+        const std::vector<WString> lines = Lines();
+        EXPECT_EQ(std::vector<WString>(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end()),
+                  (std::vector<WString>{TEXT("Device \"02-11-22-33-44-01\" left the hosted network"),
+                                        TEXT("Device \"02-11-22-33-44-02\" left the hosted network"),
+                                        TEXT("Hosted network is now stopped.")}));
         EXPECT_TRUE(BoxTexts().empty());
     });
     ExpectSettingsInNewWindow();
@@ -182,14 +180,14 @@ TEST_F(ServiceLossTest, TheKeyAppearsInNoCommandLineLogOrEvent) {
         ui::test::TypeText(dlg.m_EditKey, os::Utf8ToUtf16(newKey));
         StartWithClients();
         ClickStop();
-        WaitFor([&] { return TextOf(dlg.m_StaticOnOff) == u"OFF"; });
+        WaitFor([&] { return TextOf(dlg.m_StaticOnOff) == TEXT("OFF"); });
         commandLines =
             ReadFile("/proc/self/cmdline") + ReadFile("/proc/" + std::to_string(ServicePid()) + "/cmdline");
     });
     EXPECT_EQ(ServiceRequest("QUERY_KEY"), "OK 1 1 " + hexKey + "00") << "the key was not written";
 
     std::vector<std::string> seen{commandLines};
-    for (const std::u16string& command : dlg.commands) {
+    for (const WString& command : dlg.commands) {
         seen.push_back(os::Utf16ToUtf8(command));
     }
     {

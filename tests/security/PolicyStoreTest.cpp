@@ -9,7 +9,7 @@
 
 namespace {
 
-const char16_t kKey[] = u"SOFTWARE\\Policies\\Microsoft\\Windows\\Network Connections";
+const WCHAR kKey[] = TEXT("SOFTWARE\\Policies\\Microsoft\\Windows\\Network Connections");
 
 class PolicyStore : public testing::Test {
 protected:
@@ -69,8 +69,9 @@ TEST_F(PolicyStore, ReadsTheSharingPolicyValueAsTheProgramAsksForIt) {
         }
         DWORD value = 7;
         DWORD size = sizeof value;
-        EXPECT_EQ(RegGetValueW(key, nullptr, u"NC_ShowSharedAccessUI", RRF_RT_DWORD, nullptr, &value, &size),
-                  c.read);
+        EXPECT_EQ(
+            RegGetValueW(key, nullptr, TEXT("NC_ShowSharedAccessUI"), RRF_RT_DWORD, nullptr, &value, &size),
+            c.read);
         if (c.read == ERROR_SUCCESS) {
             EXPECT_EQ(value, c.value);
         }

@@ -100,14 +100,14 @@ TEST_F(SharingApi, CreatingNeedsAStartedApartmentAndTheManagerClass) {
 
 TEST_F(SharingApi, OnlyTheNetworkConnectionsModuleLoads) {
     static const struct {
-        const char16_t* name;
+        const WCHAR* name;
         DWORD error; // 0: loads
     } kCases[] = {
-        {u"netshell.dll", 0},
-        {u"NetShell.DLL", 0},
-        {u"netshell", ERROR_MOD_NOT_FOUND},
-        {u"netshell.dll.dll", ERROR_MOD_NOT_FOUND},
-        {u"", ERROR_MOD_NOT_FOUND},
+        {TEXT("netshell.dll"), 0},
+        {TEXT("NetShell.DLL"), 0},
+        {TEXT("netshell"), ERROR_MOD_NOT_FOUND},
+        {TEXT("netshell.dll.dll"), ERROR_MOD_NOT_FOUND},
+        {TEXT(""), ERROR_MOD_NOT_FOUND},
     };
     for (const auto& c : kCases) {
         SetLastError(0);
@@ -137,12 +137,12 @@ TEST_F(SharingApi, EnumerationYieldsEveryConnectionWithItsProperties) {
     NETCON_PROPERTIES* properties = nullptr;
     ASSERT_EQ(connections[1]->GetProperties(&properties), S_OK);
     EXPECT_EQ(properties->guidId, TestGuid(2));
-    EXPECT_EQ(std::u16string(properties->pszwName), u"Connection 2");
-    EXPECT_EQ(std::u16string(properties->pszwDeviceName), u"Test Adapter 2");
+    EXPECT_EQ(WString(properties->pszwName), TEXT("Connection 2"));
+    EXPECT_EQ(WString(properties->pszwDeviceName), TEXT("Test Adapter 2"));
     EXPECT_EQ(properties->MediaType, NCM_TUNNEL);
     EXPECT_EQ(properties->Status, NCS_MEDIA_DISCONNECTED);
     EXPECT_EQ(sharing::LivePropertiesBlockCount(), 1);
-    HMODULE netshell = LoadLibraryW(u"netshell.dll");
+    HMODULE netshell = LoadLibraryW(TEXT("netshell.dll"));
     reinterpret_cast<PFN_NcFreeNetconProperties>(GetProcAddress(netshell, "NcFreeNetconProperties"))(
         properties);
     FreeLibrary(netshell);
@@ -377,7 +377,7 @@ TEST_F(SharingApi, TheLoaderCallsFailWithAWin32Error) {
     };
     for (const auto& c : kCases) {
         ArmFault(c.call, c.armed, true);
-        HMODULE module = LoadLibraryW(u"netshell.dll");
+        HMODULE module = LoadLibraryW(TEXT("netshell.dll"));
         if (std::string(c.call) == "LoadLibraryW") {
             EXPECT_EQ(module, nullptr);
         } else {

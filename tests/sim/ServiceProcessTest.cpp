@@ -63,10 +63,10 @@ TEST_F(ServiceProcessTest, APersonDrivesTheServiceWhileTheManagerWatches) {
     {
         CWlanHostedNetwork manager;
         ASSERT_EQ(manager.Open(), S_OK);
-        ASSERT_EQ(manager.ApplyConnectionSettings(u"Integration", 2), S_OK);
-        std::u16string key;
+        ASSERT_EQ(manager.ApplyConnectionSettings(TEXT("Integration"), 2), S_OK);
+        WString key;
         ASSERT_EQ(manager.QueryKey(key), S_OK);
-        EXPECT_EQ(key, u"SoftApDefault98760");
+        EXPECT_EQ(key, TEXT("SoftApDefault98760"));
         RecordingSink sink;
         ASSERT_EQ(manager.AttachSink(&sink), S_OK);
         ASSERT_EQ(manager.StartNetwork(), S_OK);
@@ -125,11 +125,11 @@ TEST_F(ServiceProcessTest, APersonDrivesTheServiceWhileTheManagerWatches) {
     EXPECT_EQ(Control("stop").text, "stopped\n");
     CWlanHostedNetwork manager;
     ASSERT_EQ(manager.Open(), S_OK);
-    std::u16string name;
+    WString name;
     DWORD peers = 0;
     EXPECT_EQ(manager.QueryNetworkName(name), S_OK);
     EXPECT_EQ(manager.QueryMaxPeers(peers), S_OK);
-    EXPECT_EQ(name, u"Integration");
+    EXPECT_EQ(name, TEXT("Integration"));
     EXPECT_EQ(peers, 2u);
     EXPECT_EQ(Control("bogus").status, 2);
 }

@@ -24,25 +24,25 @@ constexpr std::chrono::seconds kWatchdogBound{240};
 constexpr int kWaitLimitMs = 120 * 1000;
 
 constexpr std::string_view kResolverEnd = "-----\nCWlanDevice::ArpProc finished...\n";
-constexpr std::u16string_view kDevicePrefix = u"Device \"";
-const std::u16string_view kStateLines[] = {
-    u"Hosted network is now started.",
-    u"Hosted network is now stopped.",
-    u"Hosted network is not available on current NIC(s).",
-    u"Hosted network is available on current NIC(s).",
+constexpr WStringView kDevicePrefix = TEXT("Device \"");
+const WStringView kStateLines[] = {
+    TEXT("Hosted network is now started."),
+    TEXT("Hosted network is now stopped."),
+    TEXT("Hosted network is not available on current NIC(s)."),
+    TEXT("Hosted network is available on current NIC(s)."),
 };
 
 // The line of an activity log entry about a notification, without its "[MM/DD/YYYY:hh:mm:ss] " stamp; empty
 // for every other debug text.
-std::u16string NotificationLine(std::string_view text) {
+WString NotificationLine(std::string_view text) {
     if (text.size() <= 22 || text[0] != '[' || text[20] != ']' || text[21] != ' ') {
         return {};
     }
-    std::u16string line = os::Utf8ToUtf16(std::string(text.substr(22)));
+    WString line = os::Utf8ToUtf16(std::string(text.substr(22)));
     if (line.starts_with(kDevicePrefix)) {
         return line;
     }
-    for (const std::u16string_view state : kStateLines) {
+    for (const WStringView state : kStateLines) {
         if (line == state) {
             return line;
         }
@@ -69,12 +69,12 @@ private:
 
 // The console tools a resolver runs, answered by the service in the test: the cache flush and the table.
 bool RunToolOnService(sim::WlanService& service, LPCWSTR commandLine, std::string* output) {
-    const std::u16string command = commandLine;
-    if (command == u"netsh interface ip delete arpcache") {
+    const WString command = commandLine;
+    if (command == TEXT("netsh interface ip delete arpcache")) {
         service.FlushArp();
         return true;
     }
-    if (command != u"arp -a") {
+    if (command != TEXT("arp -a")) {
         return false;
     }
     tools::ArpInterface table{"192.168.137.1", 0x11, {}};
@@ -157,11 +157,11 @@ void StormTest::SetUp() {
             m_pacing.ResolverEnded();
             return;
         }
-        std::u16string line = NotificationLine(text);
+        WString line = NotificationLine(text);
         if (line.empty()) {
             return;
         }
-        if (line.ends_with(u"joined the hosted network")) {
+        if (line.ends_with(TEXT("joined the hosted network"))) {
             m_joinsHandled.fetch_add(1);
         }
         {
@@ -244,14 +244,14 @@ void StormTest::Raise(std::atomic<bool>& flag) {
     m_journalChange.notify_all();
 }
 
-std::vector<std::u16string> StormTest::Handled() {
+std::vector<WString> StormTest::Handled() {
     std::lock_guard lock(m_mutex);
     return m_handled;
 }
 
-std::u16string StormTest::LastHandled() {
+WString StormTest::LastHandled() {
     std::lock_guard lock(m_mutex);
-    return m_handled.empty() ? std::u16string() : m_handled.back();
+    return m_handled.empty() ? WString() : m_handled.back();
 }
 
 std::string StormTest::Describe() {

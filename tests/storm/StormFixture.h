@@ -88,9 +88,9 @@ protected:
     // Sets `flag` and wakes every AwaitSent and AwaitHandled.
     void Raise(std::atomic<bool>& flag);
     // The window's activity lines about notifications (state changes, joins and leaves), without stamps.
-    std::vector<std::u16string> Handled();
+    std::vector<WString> Handled();
     int HandledCount() const { return m_handledCount.load(); }
-    std::u16string LastHandled();
+    WString LastHandled();
     std::string Describe();
 
     StormToolkit m_toolkit;
@@ -101,14 +101,14 @@ protected:
     sim::InProcessBackend m_backend{m_service};
     std::unique_ptr<StormDlg> m_pDlg = std::make_unique<StormDlg>(m_pacing);
     std::unique_ptr<Watchdog> m_pWatchdog;
-    std::vector<std::u16string> m_boxes; // window thread only: texts of message boxes shown
+    std::vector<WString> m_boxes; // window thread only: texts of message boxes shown
 
 private:
     sim::WlanService::ListenerId m_recorder = 0;
     std::mutex m_mutex;
     std::condition_variable m_journalChange;
     std::vector<wlansvc::Notification> m_sent; // guarded by m_mutex
-    std::vector<std::u16string> m_handled;     // guarded by m_mutex
+    std::vector<WString> m_handled;            // guarded by m_mutex
     std::atomic<int> m_sentCount{0};           // written under m_mutex, read anywhere
     std::atomic<int> m_handledCount{0};        // written under m_mutex, read anywhere
     std::atomic<int> m_joinsHandled{0};        // each starts one resolver

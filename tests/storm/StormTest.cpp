@@ -52,24 +52,24 @@ int ClientNumber(const BYTE* mac) {
     return (mac[3] << 16) | (mac[4] << 8) | mac[5];
 }
 
-std::u16string MacText(const BYTE* mac) {
+WString MacText(const BYTE* mac) {
     char text[18];
     std::snprintf(text, sizeof text, "%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3], mac[4],
                   mac[5]);
-    return std::u16string(text, text + 17);
+    return WString(text, text + 17);
 }
 
 // What the window must have written, in order, for what the service sent: the manager's station table and
 // state machine played forward, each report turned into the window's activity line.
-std::vector<std::u16string> ExpectedLines(const std::vector<wlansvc::Notification>& sent) {
-    std::vector<std::u16string> lines;
-    std::vector<std::u16string> stations; // in the order of joining
+std::vector<WString> ExpectedLines(const std::vector<wlansvc::Notification>& sent) {
+    std::vector<WString> lines;
+    std::vector<WString> stations; // in the order of joining
     const auto stopped = [&] {
-        for (const std::u16string& mac : stations) {
-            lines.push_back(u"Device \"" + mac + u"\" left the hosted network");
+        for (const WString& mac : stations) {
+            lines.push_back(TEXT("Device \"") + mac + TEXT("\" left the hosted network"));
         }
         stations.clear();
-        lines.push_back(u"Hosted network is now stopped.");
+        lines.push_back(TEXT("Hosted network is now stopped."));
     };
     for (const wlansvc::Notification& notification : sent) {
         if (notification.code == wlan_hosted_network_state_change) {
@@ -77,30 +77,30 @@ std::vector<std::u16string> ExpectedLines(const std::vector<wlansvc::Notificatio
             std::memcpy(&change, notification.data.data(), sizeof change);
             const bool wasActive = change.OldState == wlan_hosted_network_active;
             if (change.NewState == wlan_hosted_network_active) {
-                lines.push_back(u"Hosted network is now started.");
+                lines.push_back(TEXT("Hosted network is now started."));
             } else if (change.NewState == wlan_hosted_network_idle) {
                 if (wasActive) {
                     stopped();
                 } else {
-                    lines.push_back(u"Hosted network is available on current NIC(s).");
+                    lines.push_back(TEXT("Hosted network is available on current NIC(s)."));
                 }
             } else {
                 if (wasActive) {
                     stopped();
                 }
-                lines.push_back(u"Hosted network is not available on current NIC(s).");
+                lines.push_back(TEXT("Hosted network is not available on current NIC(s)."));
             }
         } else if (notification.code == wlan_hosted_network_peer_state_change) {
             WLAN_HOSTED_NETWORK_DATA_PEER_STATE_CHANGE change;
             std::memcpy(&change, notification.data.data(), sizeof change);
-            const std::u16string mac = MacText(change.NewState.PeerMacAddress);
+            const WString mac = MacText(change.NewState.PeerMacAddress);
             if (change.NewState.PeerAuthState == wlan_hosted_network_peer_state_authenticated) {
                 stations.push_back(mac);
-                lines.push_back(u"Device \"" + mac + u"\" joined the hosted network");
+                lines.push_back(TEXT("Device \"") + mac + TEXT("\" joined the hosted network"));
             } else if (const auto it = std::find(stations.begin(), stations.end(), mac);
                        it != stations.end()) {
                 stations.erase(it);
-                lines.push_back(u"Device \"" + mac + u"\" left the hosted network");
+                lines.push_back(TEXT("Device \"") + mac + TEXT("\" left the hosted network"));
             }
         }
     }
@@ -108,8 +108,7 @@ std::vector<std::u16string> ExpectedLines(const std::vector<wlansvc::Notificatio
 }
 
 // Where two journals part, for a failure message that does not print ten thousand lines.
-std::string FirstDifference(const std::vector<std::u16string>& expected,
-                            const std::vector<std::u16string>& handled) {
+std::string FirstDifference(const std::vector<WString>& expected, const std::vector<WString>& handled) {
     const std::size_t common = std::min(expected.size(), handled.size());
     std::size_t i = 0;
     while (i < common && expected[i] == handled[i]) {
@@ -285,7 +284,7 @@ TEST_F(NotificationStormTest, EveryNotificationReachesTheWindowOnceAndInOrder) {
         m_pWatchdog->Phase("draining");
         const std::vector<wlansvc::Notification> sent = Sent();
         ASSERT_GE(sent.size(), static_cast<std::size_t>(kStormSize));
-        const std::vector<std::u16string> expected = ExpectedLines(sent);
+        const std::vector<WString> expected = ExpectedLines(sent);
         // Everything has arrived, or at least the very last, after which nothing more is coming.
         if (!WaitFor([&] {
                 return HandledCount() >= static_cast<int>(expected.size()) ||
@@ -293,24 +292,24 @@ TEST_F(NotificationStormTest, EveryNotificationReachesTheWindowOnceAndInOrder) {
             })) {
             return;
         }
-        const std::vector<std::u16string> handled = Handled();
+        const std::vector<WString> handled = Handled();
         EXPECT_TRUE(handled == expected) << FirstDifference(expected, handled);
 
         // The list is the service's clients, in the order they joined, each filled in as far as it resolves.
         m_pWatchdog->Phase("final list");
         wlansvc::ServiceStatus status;
         ASSERT_EQ(m_service.QueryStatus(status), 0u);
-        std::vector<std::u16string> macs;
-        std::vector<std::u16string> cells;
+        std::vector<WString> macs;
+        std::vector<WString> cells;
         for (const wlansvc::PeerStatus& peer : status.peers) {
             const Client client = MakeClient(ClientNumber(peer.mac));
             macs.push_back(MacText(peer.mac));
             cells.push_back(os::Utf8ToUtf16(client.ip + "|" + client.name));
         }
         const auto rows = [&](bool withCells) {
-            std::vector<std::u16string> shown;
+            std::vector<WString> shown;
             for (int row = 0; row < m_pDlg->m_ListClients.GetItemCount(); ++row) {
-                shown.push_back(withCells ? m_pDlg->m_ListClients.GetItemText(row, 1) + u"|" +
+                shown.push_back(withCells ? m_pDlg->m_ListClients.GetItemText(row, 1) + TEXT("|") +
                                                 m_pDlg->m_ListClients.GetItemText(row, 2)
                                           : m_pDlg->m_ListClients.GetItemText(row, 0));
             }
@@ -350,8 +349,8 @@ TEST_F(NotificationStormTest, TheWindowClosesAndGoesAwayWhileTheStormGoesOn) {
     EndStorm();
 
     // Up to the close, the window handled exactly what the service sent, in order.
-    const std::vector<std::u16string> handled = Handled();
-    std::vector<std::u16string> expected = ExpectedLines(Sent());
+    const std::vector<WString> handled = Handled();
+    std::vector<WString> expected = ExpectedLines(Sent());
     ASSERT_LE(handled.size(), expected.size());
     expected.resize(handled.size());
     EXPECT_TRUE(handled == expected) << FirstDifference(expected, handled);
@@ -379,28 +378,28 @@ TEST_F(NotificationStormTest, DISABLED_TheWindowOpensInTheMiddleOfTheStorm) {
         const std::vector<Client> finals = JoinFinalClients(1000000, 3);
         WaitFor([&] {
             return LastHandled() ==
-                   u"Device \"" + MacText(finals.back().mac) + u"\" joined the hosted network";
+                   TEXT("Device \"") + MacText(finals.back().mac) + TEXT("\" joined the hosted network");
         });
         wlansvc::ServiceStatus status;
         ASSERT_EQ(m_service.QueryStatus(status), 0u);
-        std::vector<std::u16string> macs;
+        std::vector<WString> macs;
         for (const wlansvc::PeerStatus& peer : status.peers) {
             macs.push_back(MacText(peer.mac));
         }
-        std::vector<std::u16string> shown;
+        std::vector<WString> shown;
         for (int row = 0; row < m_pDlg->m_ListClients.GetItemCount(); ++row) {
             shown.push_back(m_pDlg->m_ListClients.GetItemText(row, 0));
         }
         EXPECT_EQ(shown, macs);
         // Every client joins once under its own address, so the window must never be told of a client it
         // already lists.
-        std::vector<std::u16string> listed;
-        for (const std::u16string& line : Handled()) {
-            if (line.ends_with(u"joined the hosted network")) {
+        std::vector<WString> listed;
+        for (const WString& line : Handled()) {
+            if (line.ends_with(TEXT("joined the hosted network"))) {
                 EXPECT_EQ(std::find(listed.begin(), listed.end(), line.substr(8, 17)), listed.end())
                     << "told twice: " << os::Utf16ToUtf8(line);
                 listed.push_back(line.substr(8, 17));
-            } else if (line.ends_with(u"left the hosted network")) {
+            } else if (line.ends_with(TEXT("left the hosted network"))) {
                 std::erase(listed, line.substr(8, 17));
             }
         }

@@ -46,7 +46,7 @@ TEST_F(FrameworkTest, MessageMapRoutesCommandsAndLinkClicks) {
 
 TEST_F(FrameworkTest, EnterPressesTheDefaultButtonWhichSavesAndEnds) {
     const INT_PTR result = test::RunModalUntilEnded(dlg, [&] {
-        test::TypeText(dlg.edit, u"12");
+        test::TypeText(dlg.edit, TEXT("12"));
         dlg.edit.SetFocus();
         test::PressKey(dlg, test::Key::Enter);
     });
@@ -56,12 +56,12 @@ TEST_F(FrameworkTest, EnterPressesTheDefaultButtonWhichSavesAndEnds) {
 
 TEST_F(FrameworkTest, AFailedExchangeKeepsTheDialogOpen) {
     test::RunModal(dlg, [&] {
-        test::TypeText(dlg.edit, u"twelve");
+        test::TypeText(dlg.edit, TEXT("twelve"));
         test::PressKey(dlg, test::Key::Enter);
         EXPECT_FALSE(test::HasEnded(dlg));
     });
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, u"Enter an integer.");
+    EXPECT_EQ(boxes[0].text, TEXT("Enter an integer."));
     EXPECT_EQ(boxes[0].type & MB_ICONEXCLAMATION, MB_ICONEXCLAMATION);
     EXPECT_EQ(dlg.value, 0);
 }
@@ -80,18 +80,18 @@ TEST_F(FrameworkTest, TimersDeliverTheirIdAndRefuseCallbacks) {
 TEST_F(FrameworkTest, ListViewKeepsColumnsItemsTextsAndData) {
     test::RunModal(dlg, [&] {
         CListCtrl& list = dlg.list;
-        EXPECT_EQ(list.InsertColumn(0, u"MAC", LVCFMT_LEFT, 80), 0);
-        EXPECT_EQ(list.InsertColumn(1, u"IP", LVCFMT_LEFT, 60), 1);
+        EXPECT_EQ(list.InsertColumn(0, TEXT("MAC"), LVCFMT_LEFT, 80), 0);
+        EXPECT_EQ(list.InsertColumn(1, TEXT("IP"), LVCFMT_LEFT, 60), 1);
         EXPECT_EQ(list.GetColumnCount(), 2);
-        EXPECT_EQ(list.InsertItem(0, u"AA"), 0);
-        EXPECT_EQ(list.InsertItem(5, u"BB"), 1); // past the end appends
-        EXPECT_TRUE(list.SetItemText(1, 1, u"10.0.0.2"));
-        EXPECT_FALSE(list.SetItemText(1, 2, u"no such column"));
-        EXPECT_FALSE(list.SetItemText(7, 0, u"no such item"));
+        EXPECT_EQ(list.InsertItem(0, TEXT("AA")), 0);
+        EXPECT_EQ(list.InsertItem(5, TEXT("BB")), 1); // past the end appends
+        EXPECT_TRUE(list.SetItemText(1, 1, TEXT("10.0.0.2")));
+        EXPECT_FALSE(list.SetItemText(1, 2, TEXT("no such column")));
+        EXPECT_FALSE(list.SetItemText(7, 0, TEXT("no such item")));
         EXPECT_TRUE(list.SetItemData(1, 0xBEEF));
-        EXPECT_EQ(list.GetItemText(1, 0), u"BB");
-        EXPECT_EQ(list.GetItemText(1, 1), u"10.0.0.2");
-        EXPECT_EQ(list.GetItemText(0, 1), u"");
+        EXPECT_EQ(list.GetItemText(1, 0), TEXT("BB"));
+        EXPECT_EQ(list.GetItemText(1, 1), TEXT("10.0.0.2"));
+        EXPECT_EQ(list.GetItemText(0, 1), TEXT(""));
         EXPECT_EQ(list.FindItemByData(0xBEEF), 1);
         EXPECT_EQ(list.FindItemByData(0xBEEF, 1), -1);
         EXPECT_TRUE(list.DeleteItem(0));
@@ -108,16 +108,16 @@ TEST_F(FrameworkTest, ComboBoxKeepsItemsAndTheirData) {
     test::RunModal(dlg, [&] {
         CComboBox& combo = dlg.combo;
         EXPECT_EQ(combo.GetCurSel(), CB_ERR);
-        EXPECT_EQ(combo.AddString(u"Ethernet"), 0);
-        EXPECT_EQ(combo.AddString(u"Mobile"), 1);
-        EXPECT_EQ(combo.InsertString(0, u"None"), 0);
+        EXPECT_EQ(combo.AddString(TEXT("Ethernet")), 0);
+        EXPECT_EQ(combo.AddString(TEXT("Mobile")), 1);
+        EXPECT_EQ(combo.InsertString(0, TEXT("None")), 0);
         EXPECT_EQ(combo.SetItemData(2, 42), 0);
         EXPECT_EQ(combo.GetItemData(2), 42u);
         EXPECT_EQ(combo.SetItemData(9, 1), CB_ERR);
         EXPECT_EQ(combo.SetCurSel(2), 2);
         CString text;
         combo.GetLBText(combo.GetCurSel(), text);
-        EXPECT_EQ(text, u"Mobile");
+        EXPECT_EQ(text, TEXT("Mobile"));
         EXPECT_EQ(combo.SetCurSel(5), CB_ERR);
         EXPECT_EQ(combo.GetCurSel(), CB_ERR);
         combo.ResetContent();
@@ -129,18 +129,18 @@ TEST_F(FrameworkTest, LinkAndStaticTextsKeepTheirMarkup) {
     test::RunModal(dlg, [&] {
         CString text;
         dlg.GetDlgItem(kProbeLink)->GetWindowText(text);
-        EXPECT_EQ(text, u"Read <a>this</a> & go");
+        EXPECT_EQ(text, TEXT("Read <a>this</a> & go"));
         for (const auto& control : test::Controls(dlg)) {
             if (control.id == kProbeLink) {
-                EXPECT_EQ(control.accessibleName, u"Read this & go");
+                EXPECT_EQ(control.accessibleName, TEXT("Read this & go"));
             }
         }
     });
 }
 
 TEST_F(FrameworkTest, BoxesAndWaitCursorsCanBeNested) {
-    EXPECT_EQ(MessageBoxW(nullptr, u"Plain", nullptr, MB_ICONERROR), IDOK);
-    EXPECT_EQ(AfxMessageBox(u"Framework"), IDOK);
+    EXPECT_EQ(MessageBoxW(nullptr, TEXT("Plain"), nullptr, MB_ICONERROR), IDOK);
+    EXPECT_EQ(AfxMessageBox(TEXT("Framework")), IDOK);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_FALSE(boxes[0].hasCaption);
     EXPECT_EQ(boxes[0].type, MB_ICONERROR);

@@ -6,17 +6,17 @@ using pondwick::ui::ControlKind;
 using pondwick::ui::ControlTemplate;
 
 const ControlTemplate kControls[] = {
-    {kProbeEdit, ControlKind::Edit, u"0", 5, 5, 60, 14, WS_BORDER | WS_TABSTOP},
+    {kProbeEdit, ControlKind::Edit, TEXT("0"), 5, 5, 60, 14, WS_BORDER | WS_TABSTOP},
     {kProbeCombo, ControlKind::ComboBox, nullptr, 5, 25, 60, 40, CBS_DROPDOWNLIST | WS_TABSTOP},
     {kProbeList, ControlKind::ListView, nullptr, 5, 45, 120, 50, WS_BORDER | WS_TABSTOP | LVS_REPORT},
-    {kProbeLink, ControlKind::Link, u"Read <a>this</a> & go", 5, 100, 80, 10, WS_TABSTOP},
-    {kProbeButton, ControlKind::Button, u"Press", 70, 5, 50, 14, WS_TABSTOP},
-    {IDOK, ControlKind::Button, u"OK", 70, 25, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+    {kProbeLink, ControlKind::Link, TEXT("Read <a>this</a> & go"), 5, 100, 80, 10, WS_TABSTOP},
+    {kProbeButton, ControlKind::Button, TEXT("Press"), 70, 5, 50, 14, WS_TABSTOP},
+    {IDOK, ControlKind::Button, TEXT("OK"), 70, 25, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
 };
 
 const pondwick::ui::DialogTemplate kDialogs[] = {
-    {kProbeTemplate, u"Probe", 0, 0, 130, 115, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 0,
-     u"MS Shell Dlg", 8, kControls},
+    {kProbeTemplate, TEXT("Probe"), 0, 0, 130, 115, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 0,
+     TEXT("MS Shell Dlg"), 8, kControls},
 };
 
 } // namespace

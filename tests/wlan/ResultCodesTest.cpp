@@ -73,19 +73,19 @@ TEST_F(HostedNetworkTest, EveryOperationOfAManagerNotOpenedIsRefused) {
     CWlanHostedNetwork manager;
     RecordingSink sink;
     bool started = true;
-    std::u16string name = u"kept";
+    WString name = TEXT("kept");
     DWORD peers = 7;
     EXPECT_EQ(manager.QueryStarted(started), kNotOpened);
     EXPECT_EQ(manager.QueryNetworkName(name), kNotOpened);
     EXPECT_EQ(manager.QueryMaxPeers(peers), kNotOpened);
-    EXPECT_EQ(manager.ApplyConnectionSettings(u"Name", 5), kNotOpened);
+    EXPECT_EQ(manager.ApplyConnectionSettings(TEXT("Name"), 5), kNotOpened);
     EXPECT_EQ(manager.StartNetwork(), kNotOpened);
     EXPECT_EQ(manager.StopNetwork(), kNotOpened);
     EXPECT_EQ(manager.ForceStopNetwork(), kNotOpened);
     EXPECT_EQ(manager.AttachSink(&sink), kNotOpened);
     EXPECT_EQ(manager.AttachSink(nullptr), E_INVALIDARG);
     EXPECT_TRUE(started);
-    EXPECT_EQ(name, u"kept");
+    EXPECT_EQ(name, TEXT("kept"));
     EXPECT_EQ(peers, 7u);
 }
 
@@ -140,20 +140,21 @@ TEST_F(HostedNetworkTest, ShortOrMissingPropertyDataIsInvalidData) {
 TEST_F(HostedNetworkTest, ServiceFailuresOfAnOpenedManagerAreConverted) {
     CWlanHostedNetwork manager;
     ASSERT_EQ(manager.Open(), S_OK);
-    ASSERT_EQ(manager.ApplyKey(u"password1"), S_OK);
+    ASSERT_EQ(manager.ApplyKey(TEXT("password1")), S_OK);
     static const struct {
         const char* call;
         std::function<HRESULT(CWlanHostedNetwork&)> action;
     } kCases[] = {
         {"WlanHostedNetworkSetProperty",
-         [](CWlanHostedNetwork& m) { return m.ApplyConnectionSettings(u"Other", 3); }},
-        {"WlanHostedNetworkSetSecondaryKey", [](CWlanHostedNetwork& m) { return m.ApplyKey(u"password2"); }},
-        {"WlanAllocateMemory", [](CWlanHostedNetwork& m) { return m.ApplyKey(u"password2"); }},
+         [](CWlanHostedNetwork& m) { return m.ApplyConnectionSettings(TEXT("Other"), 3); }},
+        {"WlanHostedNetworkSetSecondaryKey",
+         [](CWlanHostedNetwork& m) { return m.ApplyKey(TEXT("password2")); }},
+        {"WlanAllocateMemory", [](CWlanHostedNetwork& m) { return m.ApplyKey(TEXT("password2")); }},
         {"WlanHostedNetworkQuerySecondaryKey",
          [](CWlanHostedNetwork& m) {
-             std::u16string key = u"untouched";
+             WString key = TEXT("untouched");
              const HRESULT hr = m.QueryKey(key);
-             EXPECT_EQ(key, u"untouched");
+             EXPECT_EQ(key, TEXT("untouched"));
              return hr;
          }},
         {"WlanHostedNetworkStartUsing", [](CWlanHostedNetwork& m) { return m.StartNetwork(); }},
@@ -170,9 +171,9 @@ TEST_F(HostedNetworkTest, ServiceFailuresOfAnOpenedManagerAreConverted) {
         m_service.SetFault(c.call, ERROR_ACCESS_DENIED, pondwick::sim::FaultMode::Once);
         EXPECT_EQ(c.action(manager), E_ACCESSDENIED);
     }
-    std::u16string key;
+    WString key;
     EXPECT_EQ(manager.QueryKey(key), S_OK);
-    EXPECT_EQ(key, u"password1");
+    EXPECT_EQ(key, TEXT("password1"));
     GUID guid{};
     EXPECT_EQ(manager.QueryAdapterGuid(guid), S_OK);
     EXPECT_EQ(guid, pondwick::sim::kHostedAdapterGuid);
@@ -206,22 +207,22 @@ TEST_F(HostedNetworkTest, ASecondSinkIsRefusedAndTheFirstKept) {
 TEST_F(HostedNetworkTest, AFailedSettingsWriteLeavesTheCacheAsTheServiceLastAccepted) {
     CWlanHostedNetwork manager;
     ASSERT_EQ(manager.Open(), S_OK);
-    ASSERT_EQ(manager.ApplyConnectionSettings(u"Accepted", 4), S_OK);
+    ASSERT_EQ(manager.ApplyConnectionSettings(TEXT("Accepted"), 4), S_OK);
     m_service.SetFault("WlanHostedNetworkSetProperty", ERROR_ACCESS_DENIED, pondwick::sim::FaultMode::Once);
-    EXPECT_EQ(manager.ApplyConnectionSettings(u"Refused", 9), E_ACCESSDENIED);
+    EXPECT_EQ(manager.ApplyConnectionSettings(TEXT("Refused"), 9), E_ACCESSDENIED);
     // The service itself judges the limit: 0 is refused there, and the cache keeps what it accepted.
-    EXPECT_EQ(manager.ApplyConnectionSettings(u"Refused", 0), E_INVALIDARG);
-    std::u16string name;
+    EXPECT_EQ(manager.ApplyConnectionSettings(TEXT("Refused"), 0), E_INVALIDARG);
+    WString name;
     DWORD peers = 0;
     EXPECT_EQ(manager.QueryNetworkName(name), S_OK);
     EXPECT_EQ(manager.QueryMaxPeers(peers), S_OK);
-    EXPECT_EQ(name, u"Accepted");
+    EXPECT_EQ(name, TEXT("Accepted"));
     EXPECT_EQ(peers, 4u);
     // A fresh manager reads the same from the service.
     CWlanHostedNetwork reader;
     ASSERT_EQ(reader.Open(), S_OK);
     EXPECT_EQ(reader.QueryNetworkName(name), S_OK);
-    EXPECT_EQ(name, u"Accepted");
+    EXPECT_EQ(name, TEXT("Accepted"));
 }
 
 TEST_F(HostedNetworkTest, OpeningAnActiveNetworkListsItsPeersInServiceOrder) {
@@ -286,26 +287,28 @@ TEST_F(HostedNetworkTest, ConversionFailuresBecomeTheirResultCodes) {
         {"the name cannot be turned into text", ConversionCall::MultiByteToWideChar, 1, 0,
          ERROR_NO_UNICODE_TRANSLATION,
          [](CWlanHostedNetwork& m) {
-             std::u16string name = u"untouched";
+             WString name = TEXT("untouched");
              const HRESULT hr = m.QueryNetworkName(name);
-             EXPECT_EQ(name, u"untouched");
+             EXPECT_EQ(name, TEXT("untouched"));
              return hr;
          },
          static_cast<HRESULT>(0x8007007A)},
         {"the key's two conversions disagree", ConversionCall::WideCharToMultiByte, 2, -1, 0,
-         [](CWlanHostedNetwork& m) { return m.ApplyKey(u"password1"); }, static_cast<HRESULT>(0x8007054F)},
+         [](CWlanHostedNetwork& m) { return m.ApplyKey(TEXT("password1")); },
+         static_cast<HRESULT>(0x8007054F)},
         {"the key cannot be sized", ConversionCall::WideCharToMultiByte, 1, 0, ERROR_INVALID_FLAGS,
-         [](CWlanHostedNetwork& m) { return m.ApplyKey(u"password1"); },
+         [](CWlanHostedNetwork& m) { return m.ApplyKey(TEXT("password1")); },
          HRESULT_FROM_WIN32(ERROR_INVALID_FLAGS)},
         {"the key cannot be converted", ConversionCall::WideCharToMultiByte, 2, 0, ERROR_INVALID_PARAMETER,
-         [](CWlanHostedNetwork& m) { return m.ApplyKey(u"password1"); }, E_INVALIDARG},
+         [](CWlanHostedNetwork& m) { return m.ApplyKey(TEXT("password1")); }, E_INVALIDARG},
         {"the name fails otherwise than for its length", ConversionCall::WideCharToMultiByte, 1, 0,
-         ERROR_INVALID_FLAGS, [](CWlanHostedNetwork& m) { return m.ApplyConnectionSettings(u"Name", 3); },
+         ERROR_INVALID_FLAGS,
+         [](CWlanHostedNetwork& m) { return m.ApplyConnectionSettings(TEXT("Name"), 3); },
          HRESULT_FROM_WIN32(ERROR_INVALID_FLAGS)},
     };
     CWlanHostedNetwork manager;
     ASSERT_EQ(manager.Open(), S_OK);
-    ASSERT_EQ(manager.ApplyConnectionSettings(u"Name", 3), S_OK);
+    ASSERT_EQ(manager.ApplyConnectionSettings(TEXT("Name"), 3), S_OK);
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
         int seen = 0;

@@ -11,8 +11,8 @@ namespace {
 constexpr HRESULT kBadLength = static_cast<HRESULT>(0x80070018);
 constexpr HRESULT kBadFormat = static_cast<HRESULT>(0x8007000B);
 
-std::u16string Repeat(const char16_t* unit, int count) {
-    std::u16string text;
+WString Repeat(const WCHAR* unit, int count) {
+    WString text;
     for (int i = 0; i < count; ++i) {
         text += unit;
     }
@@ -26,27 +26,27 @@ void UseCodePage(const char* codePage) {
 TEST_F(HostedNetworkTest, NetworkNameBoundariesInBothCodePages) {
     static const struct {
         const char* codePage;
-        std::u16string name;
+        WString name;
         HRESULT expected;
-        std::u16string readBack; // what the cache then holds
+        WString readBack; // what the cache then holds
     } kCases[] = {
-        {"65001", Repeat(u"a", 32), S_OK, Repeat(u"a", 32)},
-        {"65001", Repeat(u"a", 33), kBadLength, u"Before"},
-        {"65001", u"", E_INVALIDARG, u"Before"},
-        {"65001", Repeat(u"\u00e9", 16), S_OK, Repeat(u"\u00e9", 16)}, // 32 bytes
-        {"65001", Repeat(u"\u00e9", 17), kBadLength, u"Before"},       // 34 bytes
-        {"65001", u"ab\xd800", S_OK, u"ab?"},                          // unpaired surrogate
-        {"1252", Repeat(u"\u00e9", 32), S_OK, Repeat(u"\u00e9", 32)},
-        {"1252", Repeat(u"\u00e9", 33), kBadLength, u"Before"},
-        {"1252", u"Snow\u2603", S_OK, u"Snow?"}, // not in the code page
-        {"1252", u"Euro\u20ac", S_OK, u"Euro\u20ac"},
+        {"65001", Repeat(TEXT("a"), 32), S_OK, Repeat(TEXT("a"), 32)},
+        {"65001", Repeat(TEXT("a"), 33), kBadLength, TEXT("Before")},
+        {"65001", TEXT(""), E_INVALIDARG, TEXT("Before")},
+        {"65001", Repeat(TEXT("\u00e9"), 16), S_OK, Repeat(TEXT("\u00e9"), 16)}, // 32 bytes
+        {"65001", Repeat(TEXT("\u00e9"), 17), kBadLength, TEXT("Before")},       // 34 bytes
+        {"65001", TEXT("ab\xd800"), S_OK, TEXT("ab?")},                          // unpaired surrogate
+        {"1252", Repeat(TEXT("\u00e9"), 32), S_OK, Repeat(TEXT("\u00e9"), 32)},
+        {"1252", Repeat(TEXT("\u00e9"), 33), kBadLength, TEXT("Before")},
+        {"1252", TEXT("Snow\u2603"), S_OK, TEXT("Snow?")}, // not in the code page
+        {"1252", TEXT("Euro\u20ac"), S_OK, TEXT("Euro\u20ac")},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.codePage << " " << c.name.size());
         UseCodePage(c.codePage);
         CWlanHostedNetwork manager;
         ASSERT_EQ(manager.Open(), S_OK);
-        ASSERT_EQ(manager.ApplyConnectionSettings(u"Before", 5), S_OK);
+        ASSERT_EQ(manager.ApplyConnectionSettings(TEXT("Before"), 5), S_OK);
         m_service.SetFault("WlanHostedNetworkSetProperty", ERROR_BUSY, pondwick::sim::FaultMode::Always);
         if (c.expected == S_OK) {
             m_service.ClearFault("WlanHostedNetworkSetProperty");
@@ -55,7 +55,7 @@ TEST_F(HostedNetworkTest, NetworkNameBoundariesInBothCodePages) {
         if (c.expected != S_OK) {
             EXPECT_TRUE(FaultStillPending("WlanHostedNetworkSetProperty")) << "the service was called";
         }
-        std::u16string name;
+        WString name;
         DWORD peers = 0;
         EXPECT_EQ(manager.QueryNetworkName(name), S_OK);
         EXPECT_EQ(manager.QueryMaxPeers(peers), S_OK);
@@ -68,25 +68,25 @@ TEST_F(HostedNetworkTest, NetworkNameBoundariesInBothCodePages) {
 TEST_F(HostedNetworkTest, KeyBoundariesInBothCodePages) {
     static const struct {
         const char* codePage;
-        std::u16string key;
+        WString key;
         HRESULT expected;
-        std::u16string readBack;
+        WString readBack;
     } kCases[] = {
-        {"65001", Repeat(u"k", 7), kBadFormat, {}},
-        {"65001", Repeat(u"k", 8), S_OK, Repeat(u"k", 8)},
-        {"65001", Repeat(u"k", 63), S_OK, Repeat(u"k", 63)},
-        {"65001", Repeat(u"k", 64), kBadFormat, {}},
-        {"65001", std::u16string(u"kkkkkkkk\0\0", 10), S_OK, Repeat(u"k", 8)},
-        {"65001", std::u16string(u"kkkkkkk\0", 8), kBadFormat, {}},
-        {"65001", std::u16string(u"\0\0", 2), kBadFormat, {}},
-        {"65001", u"", kBadFormat, {}},
-        {"65001", Repeat(u"\u2603", 21), S_OK, Repeat(u"\u2603", 21)}, // 63 bytes
-        {"65001", Repeat(u"\u2603", 22), kBadFormat, {}},              // 66 bytes
-        {"65001", u"password\xdc00", kBadFormat, {}},
-        {"1252", u"passw\u00f6rd", S_OK, u"passw\u00f6rd"},
-        {"1252", u"pass\u2603word", kBadFormat, {}},
-        {"1252", Repeat(u"\u00f6", 63), S_OK, Repeat(u"\u00f6", 63)},
-        {"1252", Repeat(u"\u00f6", 64), kBadFormat, {}},
+        {"65001", Repeat(TEXT("k"), 7), kBadFormat, {}},
+        {"65001", Repeat(TEXT("k"), 8), S_OK, Repeat(TEXT("k"), 8)},
+        {"65001", Repeat(TEXT("k"), 63), S_OK, Repeat(TEXT("k"), 63)},
+        {"65001", Repeat(TEXT("k"), 64), kBadFormat, {}},
+        {"65001", WString(TEXT("kkkkkkkk\0\0"), 10), S_OK, Repeat(TEXT("k"), 8)},
+        {"65001", WString(TEXT("kkkkkkk\0"), 8), kBadFormat, {}},
+        {"65001", WString(TEXT("\0\0"), 2), kBadFormat, {}},
+        {"65001", TEXT(""), kBadFormat, {}},
+        {"65001", Repeat(TEXT("\u2603"), 21), S_OK, Repeat(TEXT("\u2603"), 21)}, // 63 bytes
+        {"65001", Repeat(TEXT("\u2603"), 22), kBadFormat, {}},                   // 66 bytes
+        {"65001", TEXT("password\xdc00"), kBadFormat, {}},
+        {"1252", TEXT("passw\u00f6rd"), S_OK, TEXT("passw\u00f6rd")},
+        {"1252", TEXT("pass\u2603word"), kBadFormat, {}},
+        {"1252", Repeat(TEXT("\u00f6"), 63), S_OK, Repeat(TEXT("\u00f6"), 63)},
+        {"1252", Repeat(TEXT("\u00f6"), 64), kBadFormat, {}},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.codePage << " " << c.key.size());
@@ -98,7 +98,7 @@ TEST_F(HostedNetworkTest, KeyBoundariesInBothCodePages) {
         pondwick::wlansvc::SecondaryKey stored;
         ASSERT_EQ(m_service.QuerySecondaryKey(stored), 0u);
         if (c.expected == S_OK) {
-            std::u16string key;
+            WString key;
             EXPECT_EQ(manager.QueryKey(key), S_OK);
             EXPECT_EQ(key, c.readBack);
             EXPECT_TRUE(stored.persistent);
@@ -133,9 +133,9 @@ TEST_F(HostedNetworkTest, QueryKeyInstallsTheDefaultWhenNoKeyCanBeShown) {
         }
         CWlanHostedNetwork manager;
         ASSERT_EQ(manager.Open(), S_OK);
-        std::u16string key;
+        WString key;
         EXPECT_EQ(manager.QueryKey(key), S_OK);
-        EXPECT_EQ(key, u"SoftApDefault98760");
+        EXPECT_EQ(key, TEXT("SoftApDefault98760"));
         pondwick::wlansvc::SecondaryKey stored;
         ASSERT_EQ(m_service.QuerySecondaryKey(stored), 0u);
         EXPECT_TRUE(stored.passphrase);
@@ -148,9 +148,9 @@ TEST_F(HostedNetworkTest, AFailedDefaultInstallLeavesTheKeyTextAlone) {
     ASSERT_EQ(manager.Open(), S_OK);
     m_service.SetFault("WlanHostedNetworkSetSecondaryKey", ERROR_ACCESS_DENIED,
                        pondwick::sim::FaultMode::Once);
-    std::u16string key = u"untouched";
+    WString key = TEXT("untouched");
     EXPECT_EQ(manager.QueryKey(key), E_ACCESSDENIED);
-    EXPECT_EQ(key, u"untouched");
+    EXPECT_EQ(key, TEXT("untouched"));
 }
 
 TEST_F(HostedNetworkTest, TheDefaultKeySettingFallsBackWhenOutOfRange) {
@@ -159,17 +159,18 @@ TEST_F(HostedNetworkTest, TheDefaultKeySettingFallsBackWhenOutOfRange) {
     static const struct {
         const char* environment; // null: unset
         const char* file;        // null: no file
-        std::u16string expected;
+        WString expected;
     } kCases[] = {
-        {nullptr, nullptr, u"SoftApDefault98760"},
-        {"MyDefault1", nullptr, u"MyDefault1"},
-        {"short77", nullptr, u"SoftApDefault98760"},
-        {"0123456789012345678901234567890123456789012345678901234567890123", nullptr, u"SoftApDefault98760"},
+        {nullptr, nullptr, TEXT("SoftApDefault98760")},
+        {"MyDefault1", nullptr, TEXT("MyDefault1")},
+        {"short77", nullptr, TEXT("SoftApDefault98760")},
+        {"0123456789012345678901234567890123456789012345678901234567890123", nullptr,
+         TEXT("SoftApDefault98760")},
         {"012345678901234567890123456789012345678901234567890123456789012", nullptr,
-         u"012345678901234567890123456789012345678901234567890123456789012"},
-        {nullptr, "other=1\ndefault_key=FromTheFile\n", u"FromTheFile"},
-        {nullptr, "default_key=tiny\n", u"SoftApDefault98760"},
-        {"FromEnvironment", "default_key=FromTheFile\n", u"FromEnvironment"},
+         TEXT("012345678901234567890123456789012345678901234567890123456789012")},
+        {nullptr, "other=1\ndefault_key=FromTheFile\n", TEXT("FromTheFile")},
+        {nullptr, "default_key=tiny\n", TEXT("SoftApDefault98760")},
+        {"FromEnvironment", "default_key=FromTheFile\n", TEXT("FromEnvironment")},
     };
     setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
     for (const auto& c : kCases) {
@@ -189,7 +190,7 @@ TEST_F(HostedNetworkTest, TheDefaultKeySettingFallsBackWhenOutOfRange) {
         m_service.Reset();
         CWlanHostedNetwork manager;
         ASSERT_EQ(manager.Open(), S_OK);
-        std::u16string key;
+        WString key;
         EXPECT_EQ(manager.QueryKey(key), S_OK);
         EXPECT_EQ(key, c.expected);
     }

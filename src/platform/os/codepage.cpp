@@ -15,7 +15,7 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
 // Bytes 0x80 to 0x9F of Windows-1252; 0 marks the five bytes the code page leaves undefined.
-constexpr char16_t k1252High[32] = {
+constexpr WCHAR k1252High[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
@@ -31,13 +31,13 @@ UINT Resolve(UINT codePage) {
 
 // One decoded UTF-16 unit sequence: a scalar value, or -1 for an unpaired surrogate.
 struct WideReader {
-    const char16_t* p;
-    const char16_t* end;
+    const WCHAR* p;
+    const WCHAR* end;
     bool Done() const { return p == end; }
     long Next() {
-        const char16_t c = *p++;
+        const WCHAR c = *p++;
         if (c >= 0xD800 && c <= 0xDBFF && p != end && *p >= 0xDC00 && *p <= 0xDFFF) {
-            const char16_t low = *p++;
+            const WCHAR low = *p++;
             return 0x10000 + ((static_cast<long>(c) - 0xD800) << 10) + (low - 0xDC00);
         }
         if (c >= 0xD800 && c <= 0xDFFF) {
@@ -65,13 +65,13 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-void AppendUtf16(std::u16string& out, char32_t c) {
+void AppendUtf16(WString& out, char32_t c) {
     if (c < 0x10000) {
-        out += static_cast<char16_t>(c);
+        out += static_cast<WCHAR>(c);
     } else {
         c -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (c >> 10));
-        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        out += static_cast<WCHAR>(0xD800 + (c >> 10));
+        out += static_cast<WCHAR>(0xDC00 + (c & 0x3FF));
     }
 }
 
@@ -162,8 +162,8 @@ int ConvertToBytes(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPS
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const std::size_t length = wideLength == -1 ? std::char_traits<char16_t>::length(wide) + 1
-                                                : static_cast<std::size_t>(wideLength);
+    const std::size_t length =
+        wideLength == -1 ? std::char_traits<WCHAR>::length(wide) + 1 : static_cast<std::size_t>(wideLength);
     const char substitute = defaultChar != nullptr ? *defaultChar : '?';
     bool usedDefault = false;
     std::string out;
@@ -223,7 +223,7 @@ int ConvertToWide(UINT codePage, DWORD flags, LPCSTR bytes, int byteLength, LPWS
         byteLength == -1 ? std::strlen(bytes) + 1 : static_cast<std::size_t>(byteLength);
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     const unsigned char* end = p + length;
-    std::u16string out;
+    WString out;
     while (p != end) {
         char32_t c;
         if (codePage == CP_UTF8) {
@@ -293,8 +293,8 @@ void SetConversionHookForTesting(ConversionHook hook) {
     g_hasHook.store(static_cast<bool>(g_hook));
 }
 
-std::u16string Utf8ToUtf16(std::string_view text) {
-    std::u16string out;
+WString Utf8ToUtf16(std::string_view text) {
+    WString out;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned char* end = p + text.size();
     while (p != end) {
@@ -307,7 +307,7 @@ std::u16string Utf8ToUtf16(std::string_view text) {
     return out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view text) {
+std::string Utf16ToUtf8(WStringView text) {
     std::string out;
     WideReader reader{text.data(), text.data() + text.size()};
     while (!reader.Done()) {

@@ -42,7 +42,7 @@ using ConversionHook = std::function<int(ConversionCall call, int result, DWORD&
 void SetConversionHookForTesting(ConversionHook hook);
 
 // Lossless for valid input; invalid sequences become U+FFFD. Never throws for bad input.
-std::u16string Utf8ToUtf16(std::string_view text);
-std::string Utf16ToUtf8(std::u16string_view text);
+WString Utf8ToUtf16(std::string_view text);
+std::string Utf16ToUtf8(WStringView text);
 
 } // namespace pondwick::os

@@ -19,12 +19,12 @@ public:
             m_truncated = true;
         }
     }
-    void Put(std::u16string_view text) {
+    void Put(WStringView text) {
         for (WCHAR unit : text) {
             Put(unit);
         }
     }
-    void Finish() { m_dest[m_length] = u'\0'; }
+    void Finish() { m_dest[m_length] = TEXT('\0'); }
     bool Truncated() const { return m_truncated; }
 
 private:
@@ -40,28 +40,27 @@ struct Conversion {
     int width = 0;
 };
 
-void PutPadded(BoundedWriter& out, const Conversion& conversion, std::u16string_view sign,
-               std::u16string_view body) {
+void PutPadded(BoundedWriter& out, const Conversion& conversion, WStringView sign, WStringView body) {
     const int length = static_cast<int>(sign.size() + body.size());
     const int padding = conversion.width > length ? conversion.width - length : 0;
     if (conversion.leftAlign) {
         out.Put(sign);
         out.Put(body);
-        out.Put(std::u16string(static_cast<std::size_t>(padding), u' '));
+        out.Put(WString(static_cast<std::size_t>(padding), TEXT(' ')));
     } else if (conversion.zeroPad) {
         out.Put(sign);
-        out.Put(std::u16string(static_cast<std::size_t>(padding), u'0'));
+        out.Put(WString(static_cast<std::size_t>(padding), TEXT('0')));
         out.Put(body);
     } else {
-        out.Put(std::u16string(static_cast<std::size_t>(padding), u' '));
+        out.Put(WString(static_cast<std::size_t>(padding), TEXT(' ')));
         out.Put(sign);
         out.Put(body);
     }
 }
 
-std::u16string Digits(std::uint64_t value, unsigned base, bool upper) {
-    const char16_t* digits = upper ? u"0123456789ABCDEF" : u"0123456789abcdef";
-    std::u16string text;
+WString Digits(std::uint64_t value, unsigned base, bool upper) {
+    const WCHAR* digits = upper ? TEXT("0123456789ABCDEF") : TEXT("0123456789abcdef");
+    WString text;
     do {
         text.insert(text.begin(), digits[value % base]);
         value /= base;
@@ -83,65 +82,65 @@ HRESULT StringCchPrintfW(LPWSTR dest, std::size_t destSize, LPCWSTR format, ...)
 
     va_list args;
     va_start(args, format);
-    for (LPCWSTR p = format; *p != u'\0'; ++p) {
-        if (*p != u'%') {
+    for (LPCWSTR p = format; *p != TEXT('\0'); ++p) {
+        if (*p != TEXT('%')) {
             out.Put(*p);
             continue;
         }
         LPCWSTR start = p++;
         Conversion conversion;
         for (;; ++p) {
-            if (*p == u'-') {
+            if (*p == TEXT('-')) {
                 conversion.leftAlign = true;
-            } else if (*p == u'0') {
+            } else if (*p == TEXT('0')) {
                 conversion.zeroPad = true;
             } else {
                 break;
             }
         }
-        while (*p >= u'0' && *p <= u'9') {
-            conversion.width = conversion.width * 10 + (*p - u'0');
+        while (*p >= TEXT('0') && *p <= TEXT('9')) {
+            conversion.width = conversion.width * 10 + (*p - TEXT('0'));
             ++p;
         }
         // Arguments are 32-bit and texts UTF-16 whatever the size prefix says.
-        if (*p == u'l' || *p == u'w') {
+        if (*p == TEXT('l') || *p == TEXT('w')) {
             ++p;
         }
         switch (*p) {
-        case u'd':
-        case u'i': {
+        case TEXT('d'):
+        case TEXT('i'): {
             const int value = va_arg(args, int);
             const std::int64_t wider = value;
-            PutPadded(out, conversion, wider < 0 ? u"-" : u"",
+            PutPadded(out, conversion, wider < 0 ? TEXT("-") : TEXT(""),
                       Digits(static_cast<std::uint64_t>(wider < 0 ? -wider : wider), 10, false));
             break;
         }
-        case u'u':
-            PutPadded(out, conversion, u"", Digits(va_arg(args, unsigned int), 10, false));
+        case TEXT('u'):
+            PutPadded(out, conversion, TEXT(""), Digits(va_arg(args, unsigned int), 10, false));
             break;
-        case u'x':
-        case u'X':
-            PutPadded(out, conversion, u"", Digits(va_arg(args, unsigned int), 16, *p == u'X'));
+        case TEXT('x'):
+        case TEXT('X'):
+            PutPadded(out, conversion, TEXT(""), Digits(va_arg(args, unsigned int), 16, *p == TEXT('X')));
             break;
-        case u's': {
+        case TEXT('s'): {
             LPCWSTR text = va_arg(args, LPCWSTR);
             Conversion textConversion = conversion;
             textConversion.zeroPad = false;
-            PutPadded(out, textConversion, u"", text != nullptr ? std::u16string_view(text) : u"(null)");
+            PutPadded(out, textConversion, TEXT(""), text != nullptr ? WStringView(text) : TEXT("(null)"));
             break;
         }
-        case u'c':
-            PutPadded(out, conversion, u"", std::u16string(1, static_cast<WCHAR>(va_arg(args, int))));
+        case TEXT('c'):
+            PutPadded(out, conversion, TEXT(""), WString(1, static_cast<WCHAR>(va_arg(args, int))));
             break;
-        case u'%':
-            out.Put(u'%');
+        case TEXT('%'):
+            out.Put(TEXT('%'));
             break;
         default:
             // Not a conversion we know: keep the text as written and read no argument.
             for (LPCWSTR q = start; q != p; ++q) {
                 out.Put(*q);
             }
-            if (*p == u'\0') {
+            if (*p == TEXT('\0')) {
                 --p;
             } else {
                 out.Put(*p);

@@ -5,14 +5,14 @@ namespace pondwick::process {
 
 namespace {
 
-bool IsBlank(char16_t c) {
-    return c == u' ' || c == u'\t';
+bool IsBlank(WCHAR c) {
+    return c == TEXT(' ') || c == TEXT('\t');
 }
 
 } // namespace
 
-std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
-    std::vector<std::u16string> words;
+std::vector<WString> SplitCommandLine(WStringView line) {
+    std::vector<WString> words;
     std::size_t i = 0;
     const std::size_t n = line.size();
     while (i < n && IsBlank(line[i])) {
@@ -23,10 +23,10 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
     }
 
     // The program name knows no escapes: a path may end in a backslash.
-    std::u16string program;
+    WString program;
     bool quoted = false;
     for (; i < n && (quoted || !IsBlank(line[i])); ++i) {
-        if (line[i] == u'"') {
+        if (line[i] == TEXT('"')) {
             quoted = !quoted;
         } else {
             program += line[i];
@@ -41,27 +41,27 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
         if (i == n) {
             break;
         }
-        std::u16string word;
+        WString word;
         quoted = false;
         while (i < n && (quoted || !IsBlank(line[i]))) {
-            if (line[i] == u'\\') {
+            if (line[i] == TEXT('\\')) {
                 std::size_t backslashes = 0;
-                while (i < n && line[i] == u'\\') {
+                while (i < n && line[i] == TEXT('\\')) {
                     ++backslashes;
                     ++i;
                 }
-                if (i < n && line[i] == u'"') {
-                    word.append(backslashes / 2, u'\\');
+                if (i < n && line[i] == TEXT('"')) {
+                    word.append(backslashes / 2, TEXT('\\'));
                     if (backslashes % 2 == 1) {
-                        word += u'"';
+                        word += TEXT('"');
                         ++i;
                     }
                 } else {
-                    word.append(backslashes, u'\\');
+                    word.append(backslashes, TEXT('\\'));
                 }
-            } else if (line[i] == u'"') {
-                if (quoted && i + 1 < n && line[i + 1] == u'"') {
-                    word += u'"';
+            } else if (line[i] == TEXT('"')) {
+                if (quoted && i + 1 < n && line[i + 1] == TEXT('"')) {
+                    word += TEXT('"');
                     i += 2;
                 } else {
                     quoted = !quoted;

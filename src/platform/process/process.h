@@ -99,17 +99,17 @@ namespace pondwick::process {
 void ActAsWindowedProgram();
 
 // The folder the running program was started from, without a trailing separator; empty when unknown.
-std::u16string ProgramFolder();
+WString ProgramFolder();
 // Puts `folder` first on this process's PATH (dropping a later copy of it), so that the programs it names are
 // found before any of the same name elsewhere. Call at start-up, before any thread is started: the
 // environment is not guarded. Returns false when the folder is empty or PATH cannot be changed.
-bool PutFolderFirstOnSearchPath(std::u16string_view folder);
+bool PutFolderFirstOnSearchPath(WStringView folder);
 
 // Splits a command line as the platform's C run time does. The program name ends at the first space or tab
 // outside double quotes, and its quotes are removed. For the arguments: spaces and tabs outside double quotes
 // separate; a double quote toggles quoting; inside quotes a doubled double quote stands for one; 2n
 // backslashes before a double quote stand for n backslashes, 2n+1 for n backslashes and a literal double
 // quote; other backslashes are literal.
-std::vector<std::u16string> SplitCommandLine(std::u16string_view line);
+std::vector<WString> SplitCommandLine(WStringView line);
 
 } // namespace pondwick::process

@@ -43,8 +43,8 @@ enum class SharingSide { Off, Public, Private };
 // One connection as the backend knows it.
 struct ConnectionRecord {
     GUID guid{};
-    std::u16string name;
-    std::u16string deviceName;
+    WString name;
+    WString deviceName;
     NETCON_STATUS status = NCS_DISCONNECTED;
     NETCON_MEDIATYPE mediaType = NCM_NONE;
     DWORD characteristics = 0;

@@ -10,7 +10,7 @@
 #include <string_view>
 
 struct HINSTANCE__ {
-    std::u16string_view fileName; // lower case
+    WStringView fileName; // lower case
     std::atomic<int> loads{0};
 };
 
@@ -21,18 +21,18 @@ struct Export {
     FARPROC function;
 };
 
-HINSTANCE__ g_netshell{u"netshell.dll"};
+HINSTANCE__ g_netshell{TEXT("netshell.dll")};
 
 const Export kNetshellExports[] = {
     {"NcFreeNetconProperties", reinterpret_cast<FARPROC>(&pondwick::sharing::FreeNetconProperties)},
 };
 
-bool SameFileName(LPCWSTR name, std::u16string_view lowerCase) {
+bool SameFileName(LPCWSTR name, WStringView lowerCase) {
     std::size_t i = 0;
     for (; name[i] != 0; ++i) {
-        char16_t c = name[i];
-        if (c >= u'A' && c <= u'Z') {
-            c = static_cast<char16_t>(c - u'A' + u'a');
+        WCHAR c = name[i];
+        if (c >= TEXT('A') && c <= TEXT('Z')) {
+            c = static_cast<WCHAR>(c - TEXT('A') + TEXT('a'));
         }
         if (i >= lowerCase.size() || c != lowerCase[i]) {
             return false;

@@ -57,7 +57,7 @@ private:
     std::atomic<ULONG> m_refs{1};
 };
 
-LPWSTR CopyToBlockString(const std::u16string& text) {
+LPWSTR CopyToBlockString(const WString& text) {
     auto* copy = static_cast<LPWSTR>(std::malloc((text.size() + 1) * sizeof(WCHAR)));
     if (copy != nullptr) {
         std::memcpy(copy, text.c_str(), (text.size() + 1) * sizeof(WCHAR));

@@ -28,4 +28,4 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control);
 void DDX_Text(CDataExchange* dx, int id, int& value);
 
 // The framework's message for a failed integer exchange.
-inline constexpr char16_t kEnterAnInteger[] = u"Enter an integer.";
+inline constexpr WCHAR kEnterAnInteger[] = TEXT("Enter an integer.");

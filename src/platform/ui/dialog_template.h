@@ -16,26 +16,26 @@ enum class ControlKind { Static, Edit, Button, ComboBox, UpDown, Link, ListView 
 struct ControlTemplate {
     int id;
     ControlKind kind;
-    const char16_t* text;
+    const WCHAR* text;
     short x;
     short y;
     short cx;
     short cy;
     DWORD style;
-    UINT iconId = 0;                          // the icon a static with SS_ICON shows
-    const char16_t* accessibleName = nullptr; // for controls with no text of their own
+    UINT iconId = 0;                       // the icon a static with SS_ICON shows
+    const WCHAR* accessibleName = nullptr; // for controls with no text of their own
 };
 
 struct DialogTemplate {
     UINT id;
-    const char16_t* caption;
+    const WCHAR* caption;
     short x;
     short y;
     short cx;
     short cy;
     DWORD style;
     DWORD exStyle;
-    const char16_t* fontFace;
+    const WCHAR* fontFace;
     WORD pointSize;
     std::span<const ControlTemplate> controls;
 };
@@ -50,18 +50,18 @@ struct IconResource {
 
 struct StringResource {
     UINT id;
-    const char16_t* text;
+    const WCHAR* text;
 };
 
 struct VersionResource {
     WORD fileVersion[4];
     WORD productVersion[4];
-    const char16_t* translation; // language and code page, "040904b0"
-    const char16_t* companyName;
-    const char16_t* fileDescription;
-    const char16_t* productName;
-    const char16_t* originalFilename;
-    const char16_t* legalCopyright;
+    const WCHAR* translation; // language and code page, "040904b0"
+    const WCHAR* companyName;
+    const WCHAR* fileDescription;
+    const WCHAR* productName;
+    const WCHAR* originalFilename;
+    const WCHAR* legalCopyright;
 };
 
 struct ResourceModule {

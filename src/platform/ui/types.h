@@ -9,7 +9,7 @@
 #include <string>
 
 // The system's text type: UTF-16, counted in code units.
-using CString = std::u16string;
+using CString = WString;
 
 struct HICON__;
 using HICON = HICON__*;

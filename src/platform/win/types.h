@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
@@ -12,7 +14,19 @@ using ULONG = std::uint32_t;
 using LONG = std::int32_t;
 using LONG64 = std::int64_t;
 using BOOL = int;
+// The system's text is UTF-16, counted in code units. Windows' own character is wchar_t; elsewhere the 16-bit
+// character is char16_t. TEXT("...") makes a literal of that character on either, so one source serves both.
+#ifdef _WIN32
+using WCHAR = wchar_t;
+#ifndef TEXT
+#define TEXT(quote) L##quote
+#endif
+#else
 using WCHAR = char16_t;
+#define TEXT(quote) u##quote
+#endif
+using WString = std::basic_string<WCHAR>;
+using WStringView = std::basic_string_view<WCHAR>;
 using LPWSTR = WCHAR*;
 using LPCWSTR = const WCHAR*;
 using LPSTR = char*;

@@ -9,7 +9,7 @@
 
 namespace pondwick::process {
 
-std::u16string ProgramFolder() {
+WString ProgramFolder() {
     char self[4096];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0) {
@@ -24,11 +24,11 @@ std::u16string ProgramFolder() {
     return pondwick::os::Utf8ToUtf16(path);
 }
 
-bool PutFolderFirstOnSearchPath(std::u16string_view folder) {
+bool PutFolderFirstOnSearchPath(WStringView folder) {
     if (folder.empty()) {
         return false;
     }
-    const std::string first = pondwick::os::Utf16ToUtf8(std::u16string(folder));
+    const std::string first = pondwick::os::Utf16ToUtf8(WString(folder));
     std::string path = first;
     if (const char* current = std::getenv("PATH"); current != nullptr) {
         std::string_view rest = current;

@@ -266,7 +266,7 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
 
     std::vector<std::string> words;
     if (commandLine != nullptr) {
-        for (const std::u16string& word : pondwick::process::SplitCommandLine(commandLine)) {
+        for (const WString& word : pondwick::process::SplitCommandLine(commandLine)) {
             words.push_back(pondwick::os::Utf16ToUtf8(word));
         }
     }

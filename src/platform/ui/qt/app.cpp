@@ -76,7 +76,7 @@ int CWinApp::ExitInstance() {
 }
 
 void CWinApp::SetRegistryKey(LPCWSTR company) {
-    m_strRegistryKey = company != nullptr ? company : u"";
+    m_strRegistryKey = company != nullptr ? company : TEXT("");
 }
 
 CWinApp* AfxGetApp() {

@@ -11,8 +11,8 @@
 
 namespace {
 
-bool IsBlank(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+bool IsBlank(WCHAR c) {
+    return c == TEXT(' ') || c == TEXT('\t') || c == TEXT('\r') || c == TEXT('\n');
 }
 
 // A decimal integer with optional sign and surrounding blanks, within int's range.
@@ -27,12 +27,12 @@ bool ParseInteger(const CString& text, int& value) {
     }
     std::string digits;
     for (std::size_t i = begin; i < end; ++i) {
-        const char16_t c = text[i];
-        const bool sign = i == begin && (c == u'-' || c == u'+');
-        if (!sign && (c < u'0' || c > u'9')) {
+        const WCHAR c = text[i];
+        const bool sign = i == begin && (c == TEXT('-') || c == TEXT('+'));
+        if (!sign && (c < TEXT('0') || c > TEXT('9'))) {
             return false;
         }
-        if (c != u'+') {
+        if (c != TEXT('+')) {
             digits += static_cast<char>(c);
         }
     }

@@ -398,9 +398,9 @@ std::vector<CMenu::Item> DialogPeer::WindowMenu() const {
         return items;
     }
     if ((m_template.style & WS_MINIMIZEBOX) != 0) {
-        items.push_back({MF_STRING, SC_MINIMIZE, u"Mi&nimize"});
+        items.push_back({MF_STRING, SC_MINIMIZE, TEXT("Mi&nimize")});
     }
-    items.push_back({MF_STRING, SC_CLOSE, u"&Close\tAlt+F4"});
+    items.push_back({MF_STRING, SC_CLOSE, TEXT("&Close\tAlt+F4")});
     for (const CMenu::Item& item : m_systemMenu.Items()) {
         items.push_back(item);
     }

@@ -44,7 +44,7 @@ QString ToQString(const CString& text) {
 }
 
 CString FromQString(const QString& text) {
-    return CString(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+    return CString(reinterpret_cast<const WCHAR*>(text.utf16()), static_cast<std::size_t>(text.size()));
 }
 
 QString LinkMarkupToRichText(const CString& markup) {
@@ -53,8 +53,8 @@ QString LinkMarkupToRichText(const CString& markup) {
     qsizetype i = 0;
     while (i < source.size()) {
         if (source.mid(i, 2).compare(QLatin1String("<a"), Qt::CaseInsensitive) == 0 &&
-            (i + 2 < source.size()) && (source[i + 2] == u'>' || source[i + 2] == u' ')) {
-            const qsizetype close = source.indexOf(u'>', i);
+            (i + 2 < source.size()) && (source[i + 2] == TEXT('>') || source[i + 2] == TEXT(' '))) {
+            const qsizetype close = source.indexOf(TEXT('>'), i);
             const qsizetype end = source.indexOf(QLatin1String("</a>"), close, Qt::CaseInsensitive);
             if (close >= 0 && end >= 0) {
                 html += QStringLiteral("<a href=\"link\">") +
@@ -72,7 +72,7 @@ QString LinkMarkupToRichText(const CString& markup) {
 QString StripMnemonics(const CString& text) {
     QString shown;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.size()) {
+        if (text[i] == TEXT('&') && i + 1 < text.size()) {
             ++i; // "&&" shows one ampersand; "&x" shows x
         }
         shown += QChar(text[i]);

@@ -242,7 +242,7 @@ std::vector<CString> WindowMenuItems(const CDialog& dialog) {
     detail::DialogPeer* peer = PeerOf(dialog);
     if (peer != nullptr) {
         for (const CMenu::Item& item : peer->WindowMenu()) {
-            items.push_back((item.flags & MF_SEPARATOR) != 0 ? CString(u"-") : item.text);
+            items.push_back((item.flags & MF_SEPARATOR) != 0 ? CString(TEXT("-")) : item.text);
         }
     }
     return items;
