@@ -18,6 +18,10 @@ std::string SettingsPath(const std::string& dir) {
 
 } // namespace
 
+bool IsMachineCodePage(unsigned long codePage) {
+    return codePage == 65001 || codePage == 1252;
+}
+
 MachineSettings LoadMachineSettings() {
     MachineSettings settings;
     const std::string dir = SimDirectory();
@@ -39,6 +43,13 @@ MachineSettings LoadMachineSettings() {
                 settings.majorVersion = major;
                 settings.minorVersion = minor;
             }
+        } else if (line.rfind("acp=", 0) == 0) {
+            unsigned long codePage = 0;
+            char extra = 0;
+            if (std::sscanf(line.c_str() + 4, "%lu%c", &codePage, &extra) == 1 &&
+                IsMachineCodePage(codePage)) {
+                settings.ansiCodePage = static_cast<unsigned>(codePage);
+            }
         }
     }
     return settings;
@@ -54,7 +65,8 @@ bool SaveMachineSettings(const MachineSettings& settings, std::string* error) {
     const std::string temporary = path + ".new";
     const std::string text = std::string("administrator=") + (settings.administrator ? "yes" : "no") +
                              "\nversion=" + std::to_string(settings.majorVersion) + "." +
-                             std::to_string(settings.minorVersion) + "\n";
+                             std::to_string(settings.minorVersion) +
+                             "\nacp=" + std::to_string(settings.ansiCodePage) + "\n";
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         *error = "cannot write " + temporary;

@@ -1,4 +1,4 @@
-// The simulated machine's administrator membership and OS version, from the control command.
+// The simulated machine's administrator membership, OS version and ANSI code page, from the control command.
 #include "sim/ctl/MachineCommand.h"
 
 #include "sim/common/SimMachine.h"
@@ -11,11 +11,13 @@ namespace {
 
 void Show(const MachineSettings& settings, std::ostream& out) {
     out << "administrator=" << (settings.administrator ? "yes" : "no") << "\n"
-        << "version=" << settings.majorVersion << "." << settings.minorVersion << "\n";
+        << "version=" << settings.majorVersion << "." << settings.minorVersion << "\n"
+        << "acp=" << settings.ansiCodePage << "\n";
 }
 
 int Usage(std::ostream& err) {
-    err << "usage: pondwick-sim machine [administrator yes|no] [version MAJOR.MINOR]\n";
+    err << "usage: pondwick-sim machine [administrator yes|no] [version MAJOR.MINOR] [acp 1252|65001]\n"
+        << "  (the ANSI code page reaches programs started afterwards)\n";
     return 2;
 }
 
@@ -44,6 +46,13 @@ int RunMachineCommand(const std::vector<std::string>& args, std::ostream& out, s
             }
             settings.majorVersion = major;
             settings.minorVersion = minor;
+        } else if (name == "acp") {
+            unsigned long codePage = 0;
+            char extra = 0;
+            if (std::sscanf(value.c_str(), "%lu%c", &codePage, &extra) != 1 || !IsMachineCodePage(codePage)) {
+                return Usage(err);
+            }
+            settings.ansiCodePage = static_cast<unsigned>(codePage);
         } else {
             return Usage(err);
         }

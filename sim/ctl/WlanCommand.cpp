@@ -159,8 +159,8 @@ void PrintUsage(std::ostream& out) {
            "  reset                       back to a fresh service\n"
            "  arp | arp-flush | arp-delay MS | resolve IP\n"
            "  sharing ...                 the simulated sharing service (sharing help)\n"
-           "  machine [administrator yes|no] [version MAJOR.MINOR]   what the program is told of the "
-           "machine\n";
+           "  machine [administrator yes|no] [version MAJOR.MINOR] [acp 1252|65001]\n"
+           "                              what the program is told of the machine\n";
 }
 
 int RunWlanCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -37,6 +37,8 @@ protected:
     void OnOK() override {}
 
     void OnSysCommand(UINT id, LPARAM lParam);
+    // F1: the About box, for desktops whose window manager keeps the window menu to itself.
+    void OnHelp();
     void OnPaint();
     HCURSOR OnQueryDragIcon();
     void OnClickShowPassword(NMHDR* header, LRESULT* result);

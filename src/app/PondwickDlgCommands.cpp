@@ -24,6 +24,12 @@ void CPondwickDlg::OnSysCommand(UINT id, LPARAM lParam) {
     }
 }
 
+// The window menu is out of reach on desktops that keep Alt+Space and the title bar's menu for the window
+// manager, so the key a user presses looking for help opens the same About box.
+void CPondwickDlg::OnHelp() {
+    OnSysCommand(IDM_ABOUTBOX, 0);
+}
+
 void CPondwickDlg::OnPaint() {
     if (!IsIconic()) {
         CDialog::OnPaint();

@@ -52,6 +52,7 @@ BOOL CPondwickDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
         OnCommand<Self>(BN_CLICKED, IDC_BTN_START, &Self::OnClickedStart),
         OnCommand<Self>(BN_CLICKED, IDC_BTN_STOP, &Self::OnClickedStop),
         OnMessage<Self>(WM_TIMER, &Self::OnTimer),
+        OnMessage<Self>(WM_HELP, &Self::OnHelp),
     };
     return DispatchMessageMap<Self>(*this, kMessageMap, message, wParam, lParam, result) ||
            CDialog::OnWndMsg(message, wParam, lParam, result);

@@ -29,6 +29,7 @@ public:
     using CPondwickDlg::m_EditSsid;
     using CPondwickDlg::m_hIcon;
     using CPondwickDlg::m_LinkShowPassword;
+    using CPondwickDlg::m_ListClients;
     using CPondwickDlg::m_nMaxClients;
     using CPondwickDlg::m_SpinMaxClients;
     using CPondwickDlg::m_StaticOnOff;

@@ -53,7 +53,7 @@ TEST_F(MainWindowTest, ControlsFollowTheTemplate) {
         {IDC_STATIC, ControlKind::Static, TEXT("Router Status:"), 130, 75, 78, 8, SS_RIGHT | WS_GROUP,
          TEXT("Router Status:")},
         {IDC_STATIC_ON_OFF, ControlKind::Static, TEXT("OFF"), 213, 75, 21, 8, SS_CENTER | WS_GROUP,
-         TEXT("Router Status:")},
+         TEXT("OFF")},
         {IDC_BTN_START, ControlKind::Button, TEXT("Start Pondwick"), 7, 93, 110, 14, WS_TABSTOP,
          TEXT("Start Pondwick")},
         {IDC_BTN_STOP, ControlKind::Button, TEXT("Stop Pondwick"), 124, 92, 110, 14, WS_TABSTOP,
@@ -62,7 +62,7 @@ TEST_F(MainWindowTest, ControlsFollowTheTemplate) {
         {IDC_LIST_CLIENTS, ControlKind::ListView, TEXT(""), 7, 128, 227, 97,
          WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_ALIGNLEFT, TEXT("Clients:")},
         {IDC_STATIC_STATUS, ControlKind::Static, TEXT("The hosted network is idle"), 82, 115, 152, 8,
-         SS_RIGHT | WS_GROUP, TEXT("")},
+         SS_RIGHT | WS_GROUP, TEXT("The hosted network is idle")},
     };
     WithWindow([&] {
         EXPECT_EQ(pondwick::ui::test::WindowTitle(dlg), TEXT("Brisleaf"));
@@ -113,6 +113,98 @@ TEST_F(MainWindowTest, TabVisitsTheControlsInTemplateOrder) {
         pondwick::ui::test::PressKey(dlg, pondwick::ui::test::Key::Tab);
         EXPECT_EQ(pondwick::ui::test::FocusedControlId(dlg), IDC_EDIT_KEY);
     });
+}
+
+// Tab leaves the client list as it leaves a list view, rows or not; the arrows stay inside it.
+TEST_F(MainWindowTest, TabAndShiftTabLeaveTheClientListOnceItHasRows) {
+    WithWindow([&] {
+        ASSERT_EQ(dlg.m_ListClients.InsertItem(0, TEXT("02-11-22-33-44-01")), 0);
+        ASSERT_EQ(dlg.m_ListClients.InsertItem(1, TEXT("02-11-22-33-44-02")), 1);
+        static const struct {
+            pondwick::ui::test::Key key;
+            int focus;
+        } kCases[] = {
+            {pondwick::ui::test::Key::Tab, IDC_EDIT_SSID},
+            {pondwick::ui::test::Key::ShiftTab, IDC_BTN_STOP},
+            {pondwick::ui::test::Key::Down, IDC_LIST_CLIENTS},
+        };
+        for (const auto& c : kCases) {
+            dlg.m_ListClients.SetFocus();
+            ASSERT_EQ(pondwick::ui::test::FocusedControlId(dlg), IDC_LIST_CLIENTS);
+            pondwick::ui::test::PressKey(dlg, c.key);
+            EXPECT_EQ(pondwick::ui::test::FocusedControlId(dlg), c.focus) << static_cast<int>(c.key);
+        }
+    });
+}
+
+// The three columns share the list's client area, so they fit without a horizontal scroll bar.
+TEST_F(MainWindowTest, TheClientColumnsFitTheList) {
+    WithWindow([&] {
+        dlg.m_ListClients.InsertItem(0, TEXT("02-11-22-33-44-01"));
+        CRect client;
+        dlg.m_ListClients.GetClientRect(&client);
+        const ControlInfo* list = Find(pondwick::ui::test::Controls(dlg), IDC_LIST_CLIENTS);
+        ASSERT_NE(list, nullptr);
+        EXPECT_LT(client.Width(), list->bounds.right - list->bounds.left); // the border is not client area
+        EXPECT_FALSE(pondwick::ui::test::ShowsHorizontalScrollBar(dlg.m_ListClients));
+    });
+}
+
+TEST_F(MainWindowTest, F1OpensTheAboutBox) {
+    WithWindow([&] {
+        pondwick::ui::test::PressKey(dlg, pondwick::ui::test::Key::F1);
+        EXPECT_EQ(dialogs, std::vector<UINT>{IDD_ABOUTBOX});
+        EXPECT_FALSE(pondwick::ui::test::HasEnded(dlg));
+    });
+}
+
+// What assistive tools read and do: the indicator by what it shows, with its label as description; the
+// links by their current text, and pressed through their action as by a click.
+TEST_F(MainWindowTest, AssistiveToolsReadTheIndicatorAndPressTheLinks) {
+    const auto accessible = [this](int id) {
+        const ControlInfo* control = Find(pondwick::ui::test::Controls(dlg), id);
+        EXPECT_NE(control, nullptr) << id;
+        return control != nullptr ? std::make_pair(control->accessibleName, control->accessibleDescription)
+                                  : std::make_pair(CString(), CString());
+    };
+    WithWindow([&] {
+        EXPECT_EQ(accessible(IDC_STATIC_ON_OFF),
+                  std::make_pair(CString(TEXT("OFF")), CString(TEXT("Router Status:"))));
+        dlg.m_StaticOnOff.SetWindowText(TEXT("ON"));
+        EXPECT_EQ(accessible(IDC_STATIC_ON_OFF).first, TEXT("ON"));
+
+        EXPECT_EQ(accessible(IDC_LINK_SHOW_PASSWORD).first, TEXT("Show Password"));
+        EXPECT_TRUE(pondwick::ui::test::PressAccessibly(dlg.m_LinkShowPassword));
+        EXPECT_EQ(dlg.m_EditKey.GetStyle() & ES_PASSWORD, 0u);
+        EXPECT_EQ(accessible(IDC_LINK_SHOW_PASSWORD).first, TEXT("Hide Password"));
+        EXPECT_TRUE(pondwick::ui::test::PressAccessibly(dlg.m_LinkShowPassword));
+        EXPECT_NE(dlg.m_EditKey.GetStyle() & ES_PASSWORD, 0u);
+        EXPECT_EQ(accessible(IDC_LINK_SHOW_PASSWORD).first, TEXT("Show Password"));
+
+        dlg.m_EditSsid.SetWindowText(TEXT("Cafe"));
+        EXPECT_TRUE(pondwick::ui::test::PressAccessibly(*dlg.GetDlgItem(IDC_LINK_CLEAR_FIELDS)));
+        CString ssid;
+        dlg.m_EditSsid.GetWindowText(ssid);
+        EXPECT_EQ(ssid, TEXT(""));
+    });
+}
+
+// Start refuses the fields under the wait cursor; its box waits for the user under the arrow.
+TEST_F(MainWindowTest, AnErrorBoxDuringStartShowsTheArrow) {
+    std::vector<pondwick::ui::test::Cursor> cursors;
+    pondwick::ui::SetModalHook([&](const pondwick::ui::ModalRequest& request) -> std::optional<INT_PTR> {
+        if (request.kind == pondwick::ui::ModalRequest::Kind::MessageBox) {
+            cursors.push_back(pondwick::ui::test::CurrentCursor());
+            return IDOK;
+        }
+        return std::nullopt;
+    });
+    WithWindow([&] {
+        dlg.m_EditSsid.SetWindowText(TEXT(""));
+        pondwick::ui::test::ClickButton(dlg.m_BtnStart);
+        EXPECT_EQ(pondwick::ui::test::CurrentCursor(), pondwick::ui::test::Cursor::Arrow);
+    });
+    EXPECT_EQ(cursors, std::vector<pondwick::ui::test::Cursor>{pondwick::ui::test::Cursor::Arrow});
 }
 
 TEST_F(MainWindowTest, StartUpSetsIconsLimitsAndTheWindowMenu) {

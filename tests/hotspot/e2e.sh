@@ -1,24 +1,43 @@
 #!/usr/bin/env bash
 # The real program, the real simulated service and the real console tools on a virtual display, driven as a
-# person would: the Start button is clicked, three clients join, their addresses and names are found, the
-# Stop button is clicked, and the window closes (through its close, which disallows the hosted network).
+# person would: Start is pressed, three clients join, their rows fill in with addresses and names, Stop is
+# pressed, and the window is closed through its window menu (its close disallows the hosted network). What
+# the window shows (the rows, the ON/OFF indicator, any message box) is read through the accessibility tree,
+# as assistive tools read it.
 #
 # Usage: e2e.sh test PROGRAM CONTROL OUTPUT.png     the check, for ctest
 #        e2e.sh demo PROGRAM CONTROL OUTPUT.png     start and joins only; the picture shows the filled rows
-# CONTROL is the simulated environment's control command (pondwick-sim).
+# CONTROL is the simulated environment's control command (pondwick-sim). Every step waits for what it needs;
+# E2E_LIMIT (seconds, default 240) only ends a run that hangs.
 set -euo pipefail
 
 mode=$1
 program=$2
 control=$3
 output=$4
+here=$(cd "$(dirname "$0")" && pwd)
+# The accessibility bindings are Debian's, for the system's own interpreter.
+python=/usr/bin/python3
 
-for tool in xvfb-run xdotool; do
+for tool in xvfb-run xdotool dbus-launch; do
     if ! command -v "$tool" >/dev/null; then
         echo "$tool is missing (run scripts/setup)" >&2
         exit 1
     fi
 done
+if ! "$python" -c 'import pyatspi' 2>/dev/null; then
+    echo "python3-pyatspi is missing (run scripts/setup)" >&2
+    exit 1
+fi
+
+# The body runs inside the virtual display, with a session bus of its own for the accessibility tree.
+if [ "${E2E_INSIDE:-}" != 1 ]; then
+    export E2E_INSIDE=1
+    unset QT_QPA_PLATFORM
+    status=0
+    xvfb-run -a -s "-screen 0 1024x768x24" dbus-launch --exit-with-session bash "$0" "$@" || status=$?
+    exit $status
+fi
 
 work=$(mktemp -d)
 export PONDWICK_SIM_DIR="$work/sim"
@@ -26,41 +45,39 @@ export PONDWICK_POLICY_ROOT="$work/policy"
 mkdir -m 700 "$PONDWICK_SIM_DIR"
 log="$work/program.log"
 rm -f "$output"
+pid=
 
 cleanup() {
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+        kill "$pid" 2>/dev/null || true
+    fi
     # The service the program started outlives it by design; this run's service ends with the run.
     "$control" stop >/dev/null 2>&1 || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# The body runs inside the virtual display.
-if [ "${E2E_INSIDE:-}" != 1 ]; then
-    export E2E_INSIDE=1
-    unset QT_QPA_PLATFORM
-    status=0
-    xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@" || status=$?
-    exit $status
-fi
+fail() {
+    echo "e2e: $*" >&2
+    echo "--- the program's debug output:" >&2
+    tail -n 100 "$log" >&2 || true
+    exit 1
+}
 
-driver=e2e
-source "$(dirname "$0")/../lib/drive-window.sh"
+export E2E_DEADLINE=$(($(date +%s) + ${E2E_LIMIT:-240}))
+a11y() {
+    "$python" "$here/window_a11y.py" "$@" || fail "window_a11y.py $* failed"
+}
 
-# The window takes its picture after this long and then closes itself as a person would.
-if [ "$mode" = test ]; then
-    delay=30000
-else
-    delay=15000
-fi
-PONDWICK_DEBUG=1 PONDWICK_SCREENSHOT="$output" PONDWICK_SCREENSHOT_DELAY_MS=$delay "$program" 2>"$log" &
+# The toolkit exposes its accessibility tree without waiting for a screen reader to ask.
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 PONDWICK_DEBUG=1 PONDWICK_SCREENSHOT="$output" \
+    PONDWICK_SCREENSHOT_DELAY_MS=close "$program" 2>"$log" &
 pid=$!
 
-wait_for "Successfully initialized WiFi manager." 1 30
-window=$(xdotool search --sync --name '^Brisleaf$' | head -n 1)
-
-click_du 7 93 110 14 # Start
-wait_for "Started using hosted Network." 1 20
-wait_for "Hosted network is now started." 1 20
+a11y window
+a11y indicator OFF
+a11y press "Start Pondwick"
+a11y indicator ON
 
 clients=(
     "02:11:22:33:44:01 ip=192.168.137.11 name=alder-phone"
@@ -71,26 +88,39 @@ for client in "${clients[@]}"; do
     # shellcheck disable=SC2086
     "$control" join $client >/dev/null
 done
-wait_for "joined the hosted network" 3 20
-# Each resolver ends once it has found the IP address and then the host name of its device.
-wait_for "CWlanDevice::ArpProc finished" 3 60
-for mac in 02-11-22-33-44-01 02-11-22-33-44-02 02-11-22-33-44-03; do
-    grep -qF "Device \"$mac\" joined the hosted network" "$log"
-done
+rows=$(a11y rows 3 filled)
+expected=$(printf '%s\t%s\t%s\n' \
+    02-11-22-33-44-01 192.168.137.11 alder-phone \
+    02-11-22-33-44-02 192.168.137.12 birch-laptop \
+    02-11-22-33-44-03 192.168.137.13 cedar-tablet)
+[ "$(sort <<<"$rows")" = "$expected" ] || fail "the rows read: $rows"
+boxes=$(a11y boxes)
+[ -z "$boxes" ] || fail "a message box is open: $boxes"
 
 if [ "$mode" = test ]; then
-    click_du 124 92 110 14 # Stop
-    wait_for "Stopped using hosted network." 1 20
-    wait_for "left the hosted network" 3 20
+    a11y press "Stop Pondwick"
+    a11y indicator OFF
+    a11y rows 0 >/dev/null
+    boxes=$(a11y boxes)
+    [ -z "$boxes" ] || fail "a message box is open: $boxes"
 fi
 
-# The window closes itself after its picture.
-wait "$pid"
-grep -qF "screenshot saved" "$log"
+# Closed as a person would without a window manager: the window menu from a right-click on the window's
+# background (left of the Clients list's heading), then its Close. The picture is taken as it closes.
+window=$(xdotool search --sync --name '^Brisleaf$' | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --window "$window" $((120 * WIDTH / 241)) $((119 * HEIGHT / 232)) click 3
+a11y menu-item Close
+while kill -0 "$pid" 2>/dev/null; do
+    [ "$(date +%s)" -lt "$E2E_DEADLINE" ] || fail "the window did not close"
+    sleep 0.2
+done
+wait "$pid" || fail "the program ended with status $?"
+grep -qF "screenshot saved" "$log" || fail "no picture was saved"
 test -s "$output"
 if [ "$mode" = test ]; then
     # The close disallowed the hosted network.
-    "$control" status | grep -qx "enabled=0"
+    "$control" status | grep -qx "enabled=0" || fail "the hosted network is still allowed"
 fi
 grep -F "] " "$log" | grep -v "^-" || true
 echo "e2e: ok"

@@ -1,10 +1,15 @@
 #include "ScopedEnv.h"
+#include "platform/os/codepage.h"
 #include "platform/os/version.h"
 #include "platform/security/membership.h"
 #include "sim/common/SimMachine.h"
+#include "sim/ctl/MachineCommand.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +53,44 @@ TEST_F(SimulatedMachine, ReportsTheMembershipAndVersionItIsConfiguredWith) {
     EXPECT_EQ(info.dwMajorVersion, 6u);
     EXPECT_EQ(info.dwMinorVersion, 1u);
     EXPECT_EQ(IsAdministrator(), FALSE);
+}
+
+// The code page reaches a program that starts after it was set, so each check runs in a child process of its
+// own; the variable, where set, overrides it for one process.
+TEST_F(SimulatedMachine, TheAnsiCodePageIsAMachineSetting) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(pondwick::sim::RunMachineCommand({"acp", "1252"}, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find("acp=1252\n"), std::string::npos) << out.str();
+    EXPECT_EQ(pondwick::sim::LoadMachineSettings().ansiCodePage, 1252u);
+    EXPECT_TRUE(pondwick::sim::LoadMachineSettings().administrator); // the other settings stay
+    EXPECT_EXIT(
+        {
+            unsetenv("PONDWICK_ACP");
+            const UINT codePage = GetACP();
+            std::filesystem::remove_all(m_dir); // the child's own folder; it skips the fixture's tear-down
+            std::exit(codePage == CP_WINDOWS_1252 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            setenv("PONDWICK_ACP", "65001", 1);
+            const UINT codePage = GetACP();
+            std::filesystem::remove_all(m_dir);
+            std::exit(codePage == CP_UTF8 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+
+    static const struct {
+        std::vector<std::string> args;
+    } kRefused[] = {{{"acp", "437"}}, {{"acp", "1252x"}}, {{"acp", ""}}, {{"acp"}}};
+    for (const auto& c : kRefused) {
+        EXPECT_EQ(pondwick::sim::RunMachineCommand(c.args, out, err), 2);
+    }
+    EXPECT_EQ(pondwick::sim::LoadMachineSettings().ansiCodePage, 1252u);
+    ASSERT_EQ(pondwick::sim::RunMachineCommand({"acp", "65001"}, out, err), 0) << err.str();
+    EXPECT_EQ(pondwick::sim::LoadMachineSettings().ansiCodePage, 65001u);
 }
 
 TEST(Version, RefusesARecordOfTheWrongSize) {

@@ -158,6 +158,78 @@ TEST_F(FrameworkTest, BoxesAndWaitCursorsCanBeNested) {
     EXPECT_EQ(pondwick::ui::WaitCursorDepth(), 0);
 }
 
+// A box waits for the user, so it shows the arrow even when busy work under the wait cursor raises it; the
+// busy work gets its cursor back afterwards.
+TEST_F(FrameworkTest, BoxesShowTheArrowOverTheWaitCursor) {
+    std::vector<test::Cursor> seen;
+    pondwick::ui::SetModalHook([&](const pondwick::ui::ModalRequest&) -> std::optional<INT_PTR> {
+        seen.push_back(test::CurrentCursor());
+        return IDOK;
+    });
+    {
+        CWaitCursor busy;
+        EXPECT_EQ(test::CurrentCursor(), test::Cursor::Wait);
+        MessageBoxW(nullptr, TEXT("Failed"), nullptr, MB_ICONERROR);
+        AfxMessageBox(TEXT("Enter an integer."));
+        EXPECT_EQ(test::CurrentCursor(), test::Cursor::Wait);
+    }
+    EXPECT_EQ(seen, (std::vector<test::Cursor>{test::Cursor::Arrow, test::Cursor::Arrow}));
+    EXPECT_EQ(test::CurrentCursor(), test::Cursor::Arrow);
+}
+
+// Tab leaves a list view with rows for the next tab stop, and Shift+Tab for the one before.
+TEST_F(FrameworkTest, TabLeavesAListViewWithRows) {
+    test::RunModal(dlg, [&] {
+        dlg.list.InsertColumn(0, TEXT("MAC"), LVCFMT_LEFT, 80);
+        dlg.list.InsertItem(0, TEXT("AA"));
+        dlg.list.InsertItem(1, TEXT("BB"));
+        dlg.list.SetFocus();
+        test::PressKey(dlg, test::Key::Tab);
+        EXPECT_EQ(test::FocusedControlId(dlg), kProbeLink);
+        dlg.list.SetFocus();
+        test::PressKey(dlg, test::Key::ShiftTab);
+        EXPECT_EQ(test::FocusedControlId(dlg), kProbeCombo);
+    });
+}
+
+// A list view's client area leaves out its border: columns that share it fit without a scroll bar.
+TEST_F(FrameworkTest, ListViewClientAreaLeavesOutTheBorder) {
+    test::RunModal(dlg, [&] {
+        CRect client;
+        dlg.list.GetClientRect(&client);
+        for (const auto& control : test::Controls(dlg)) {
+            if (control.id == kProbeList) {
+                EXPECT_LT(client.Width(), control.bounds.right - control.bounds.left);
+                EXPECT_LT(client.Height(), control.bounds.bottom - control.bounds.top);
+            }
+        }
+        for (int column = 0; column < 3; ++column) {
+            dlg.list.InsertColumn(column, TEXT("C"), LVCFMT_LEFT, client.Width() / 3);
+        }
+        dlg.list.InsertItem(0, TEXT("AA"));
+        EXPECT_FALSE(test::ShowsHorizontalScrollBar(dlg.list));
+    });
+}
+
+// Assistive tools press a link through its action, as a click does, and not while it is disabled; its name
+// follows its text.
+TEST_F(FrameworkTest, LinksOfferTheirPressToAssistiveTools) {
+    test::RunModal(dlg, [&] {
+        CWnd& link = *dlg.GetDlgItem(kProbeLink);
+        EXPECT_TRUE(test::PressAccessibly(link));
+        EXPECT_EQ(dlg.links.size(), 1u);
+        link.EnableWindow(FALSE);
+        test::PressAccessibly(link);
+        EXPECT_EQ(dlg.links.size(), 1u);
+        link.SetWindowText(TEXT("<a>Other</a> text"));
+        for (const auto& control : test::Controls(dlg)) {
+            if (control.id == kProbeLink) {
+                EXPECT_EQ(control.accessibleName, TEXT("Other text"));
+            }
+        }
+    });
+}
+
 TEST_F(FrameworkTest, MissingTemplatesAndGoneWindowsFailQuietly) {
     CDialog missing(12345);
     EXPECT_EQ(missing.DoModal(), -1);

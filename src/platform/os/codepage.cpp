@@ -1,8 +1,10 @@
 // Code-page conversions for UTF-8 and Windows-1252. Only portable code lives here.
 #include "platform/os/codepage.h"
 
+#include "platform/os/environment.h"
 #include "platform/os/handle.h"
 #include "platform/win/errors.h"
+#include "sim/common/SimMachine.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -137,11 +139,16 @@ int Deliver(const void* data, int count, int unitSize, void* out, int outSize) {
 } // namespace
 
 UINT GetACP() {
-    const char* setting = std::getenv("PONDWICK_ACP");
-    if (setting != nullptr && std::strcmp(setting, "1252") == 0) {
-        return CP_WINDOWS_1252;
+    if (const char* setting = std::getenv("PONDWICK_ACP"); setting != nullptr) {
+        return std::strcmp(setting, "1252") == 0 ? CP_WINDOWS_1252 : CP_UTF8;
     }
-    return CP_UTF8;
+    // A machine's code page is chosen at its start, so a running program keeps the one it started with.
+    static const UINT machineCodePage =
+        pondwick::os::CurrentEnvironment() == pondwick::os::Environment::Simulated &&
+                pondwick::sim::LoadMachineSettings().ansiCodePage == CP_WINDOWS_1252
+            ? CP_WINDOWS_1252
+            : CP_UTF8;
+    return machineCodePage;
 }
 
 namespace {

@@ -15,8 +15,9 @@ inline constexpr UINT CP_WINDOWS_1252 = 1252;
 inline constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x00000400;
 inline constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
 
-// The "ANSI code page": 1252 or 65001, from the environment variable PONDWICK_ACP; 65001 when it is unset or
-// names anything else.
+// The "ANSI code page": 1252 or 65001. The environment variable PONDWICK_ACP chooses it for one process
+// (65001 when it names anything but 1252); without it, the simulated machine's setting ("acp" of pondwick-sim
+// machine) as it was when the process first asked; 65001 on any other machine.
 UINT GetACP();
 
 // Both calls follow the platform's contract: a length of -1 converts up to and including the terminator; an

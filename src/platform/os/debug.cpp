@@ -17,7 +17,14 @@ void Emit(std::string_view text) {
     static const bool toStandardError = std::getenv("PONDWICK_DEBUG") != nullptr;
     std::lock_guard lock(g_debugMutex);
     if (toStandardError) {
-        std::fwrite(text.data(), 1, text.size(), stderr);
+        // A debug viewer shows each call as one entry, whether or not it ends in a line break; on a stream
+        // the calls would otherwise run together.
+        std::string_view line = text;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            line.remove_suffix(1);
+        }
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fputc('\n', stderr);
         std::fflush(stderr);
     }
     if (g_capture) {

@@ -6,8 +6,9 @@
 #include <functional>
 #include <string_view>
 
-// Each call is written whole to standard error when the environment variable PONDWICK_DEBUG is set, and
-// handed to the capture installed below; otherwise it goes nowhere. Safe from any thread.
+// Each call is written whole to standard error as one line (its own trailing line break, if any, replaced by
+// one) when the environment variable PONDWICK_DEBUG is set, and handed unchanged to the capture installed
+// below; otherwise it goes nowhere. Safe from any thread.
 void OutputDebugStringA(LPCSTR text);
 void OutputDebugStringW(LPCWSTR text);
 

@@ -44,7 +44,8 @@ namespace pondwick::ui {
 
 // The program's main: starts the toolkit, runs the application object's InitInstance and returns the exit
 // code. Environment (for demonstrations and tests): PONDWICK_SCREENSHOT=FILE.png saves a picture of the main
-// window once it shows and then closes it; PONDWICK_SCREENSHOT_DELAY_MS sets the wait (default 1500).
+// window once it shows and then closes it; PONDWICK_SCREENSHOT_DELAY_MS sets the wait (default 1500), or with
+// the value "close" the picture is taken when the window is closed, by whoever closes it.
 int AfxWinMain(int argc, char** argv, const ResourceModule& resources);
 
 } // namespace pondwick::ui

@@ -26,7 +26,7 @@ bool ProcessMessagesUntil(const std::function<bool()>& done, int limitMs = 20000
 // Whether EndDialog has been called on the running dialog.
 bool HasEnded(const CDialog& dialog);
 
-enum class Key { Enter, Escape, Tab, Up, Down };
+enum class Key { Enter, Escape, Tab, ShiftTab, Up, Down, F1 };
 // Delivers the key to the window that has the focus in `dialog`, as the user's keyboard would.
 void PressKey(CDialog& dialog, Key key);
 // A click on the link of a link control, the middle of a button, or an arrow of an up-down control.
@@ -36,13 +36,22 @@ enum class Arrow { Up, Down };
 void ClickArrow(CWnd& upDown, Arrow arrow);
 // Sets the text as if the user had typed (or pasted) it: limits apply.
 void TypeText(CWnd& edit, const CString& text);
+// Performs the control's press action as an assistive tool does; false when it offers none.
+bool PressAccessibly(CWnd& control);
+// Whether a list view shows its horizontal scroll bar once its pending layout is done.
+bool ShowsHorizontalScrollBar(CWnd& list);
+
+// The mouse cursor the window thread shows now.
+enum class Cursor { Arrow, Wait };
+Cursor CurrentCursor();
 
 struct ControlInfo {
     int id;
     ControlKind kind;
-    CString text;           // what the control shows (links: their markup)
-    CString accessibleName; // what assistive tools read
-    RECT bounds;            // pixels, in the dialog's client area
+    CString text;                  // what the control shows (links: their markup)
+    CString accessibleName;        // what assistive tools read as its name
+    CString accessibleDescription; // and as its description
+    RECT bounds;                   // pixels, in the dialog's client area
     DWORD style;
     bool visible;
     bool enabled;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include <QApplication>
@@ -21,6 +22,7 @@ CWinApp* g_app = nullptr; // set by the one application object's constructor
 struct Screenshot {
     QString path;
     int delayMs = 1500;
+    bool atClose = false; // taken when the window is closed instead, however long that takes
 };
 std::optional<Screenshot> g_screenshot; // read at start-up, window thread only
 
@@ -92,6 +94,7 @@ int AfxWinMain(int argc, char** argv, const ResourceModule& resources) {
         Screenshot screenshot;
         screenshot.path = QString::fromLocal8Bit(path);
         if (const char* delay = std::getenv("PONDWICK_SCREENSHOT_DELAY_MS"); delay != nullptr) {
+            screenshot.atClose = std::strcmp(delay, "close") == 0;
             screenshot.delayMs = std::max(0, std::atoi(delay));
         }
         g_screenshot = screenshot;
@@ -120,7 +123,7 @@ void NotifyDialogShown(DialogPeer& dialog) {
         QWindow* window = dialog.Widget()->windowHandle();
         window->installEventFilter(new ExitWhenExposed(window));
     }
-    if (!g_screenshot) {
+    if (!g_screenshot || g_screenshot->atClose) {
         return;
     }
     const Screenshot screenshot = *g_screenshot;
@@ -132,6 +135,17 @@ void NotifyDialogShown(DialogPeer& dialog) {
         // Closes as the user would, through the window's close.
         PostMessageW(window, WM_CLOSE, 0, 0);
     });
+}
+
+void NotifyDialogClosing(DialogPeer& dialog) {
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr || app->m_pMainWnd != &dialog.Owner() || !g_screenshot || !g_screenshot->atClose) {
+        return;
+    }
+    const Screenshot screenshot = *g_screenshot;
+    g_screenshot.reset();
+    const bool saved = dialog.Widget()->grab().save(screenshot.path, "PNG");
+    OutputDebugStringA(saved ? "screenshot saved\n" : "screenshot could not be saved\n");
 }
 
 } // namespace detail

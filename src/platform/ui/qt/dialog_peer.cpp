@@ -7,7 +7,6 @@
 #include "platform/ui/qt/icon.h"
 #include "platform/ui/qt/widgets.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -19,7 +18,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
-#include <QTextDocumentFragment>
 
 namespace pondwick::ui::detail {
 
@@ -194,6 +192,8 @@ void DialogPeer::CreateControls() {
             table->horizontalHeader()->setHighlightSections(false);
             table->setShowGrid(false);
             table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            // Tab and Shift+Tab leave a list view for the next control; the arrow keys move between rows.
+            table->setTabKeyNavigation(false);
             table->setSelectionBehavior(QAbstractItemView::SelectRows);
             table->setWordWrap(false);
             table->setFrameShape((control.style & WS_BORDER) != 0 ? QFrame::StyledPanel : QFrame::NoFrame);
@@ -257,19 +257,21 @@ void DialogPeer::CreateControls() {
         }
         widget->setEnabled((control.style & WS_DISABLED) == 0);
 
-        // Assistive tools read a control by its label: its own text, the name the template gives, or the
-        // text of the label before it.
-        QString name;
-        if (control.accessibleName != nullptr) {
-            name = ToQString(control.accessibleName);
-        } else if (control.kind == ControlKind::Static || control.kind == ControlKind::Button) {
-            name = StripMnemonics(created.Text());
-        } else if (control.kind == ControlKind::Link) {
-            name = QTextDocumentFragment::fromHtml(LinkMarkupToRichText(created.Text())).toPlainText();
+        // Assistive tools read a control by its label: the name the template gives, or the text of the label
+        // before it. Texts and links are read by what they show, which SetText keeps up to date; a text that
+        // changes (an indicator) carries the template's name as its description instead, so that it is read
+        // as "ON", not as its label again.
+        if (control.kind == ControlKind::Static || control.kind == ControlKind::Link) {
+            if (control.accessibleName != nullptr) {
+                widget->setAccessibleDescription(ToQString(control.accessibleName));
+            }
+        } else if (control.accessibleName != nullptr) {
+            widget->setAccessibleName(ToQString(control.accessibleName));
+        } else if (control.kind == ControlKind::Button) {
+            widget->setAccessibleName(StripMnemonics(created.Text()));
         } else {
-            name = lastLabel;
+            widget->setAccessibleName(lastLabel);
         }
-        widget->setAccessibleName(name);
         if (control.kind == ControlKind::Static && id == IDC_STATIC) {
             lastLabel = StripMnemonics(created.Text());
         }
@@ -316,6 +318,7 @@ LRESULT DialogPeer::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return reinterpret_cast<LRESULT>(previous);
     }
     case WM_CLOSE:
+        NotifyDialogClosing(*this);
         // A dialog closes as if Cancel had been chosen.
         Deliver(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return 0;

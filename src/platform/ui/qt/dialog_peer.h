@@ -98,5 +98,7 @@ std::optional<INT_PTR> AskModalHook(const ModalRequest& request);
 
 // Tells the application that a dialog's modal loop is about to start (demonstration screenshots).
 void NotifyDialogShown(DialogPeer& dialog);
+// Called when a dialog is closed (WM_CLOSE reached the framework), before it ends.
+void NotifyDialogClosing(DialogPeer& dialog);
 
 } // namespace pondwick::ui::detail

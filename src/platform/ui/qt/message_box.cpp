@@ -5,11 +5,36 @@
 #include "platform/ui/qt/dialog_peer.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFileInfo>
 #include <QMessageBox>
 
 namespace {
+
 pondwick::ui::ModalHook g_hook; // window thread only
+
+// A box waits for the user, so it shows the arrow even when it opens in the middle of busy work under the
+// wait cursor; the busy work's cursor comes back when the box goes.
+class ArrowWhileBoxShows {
+public:
+    ArrowWhileBoxShows()
+        : m_pushed(QApplication::instance() != nullptr && QApplication::overrideCursor() != nullptr) {
+        if (m_pushed) {
+            QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+        }
+    }
+    ArrowWhileBoxShows(const ArrowWhileBoxShows&) = delete;
+    ArrowWhileBoxShows& operator=(const ArrowWhileBoxShows&) = delete;
+    ~ArrowWhileBoxShows() {
+        if (m_pushed) {
+            QApplication::restoreOverrideCursor();
+        }
+    }
+
+private:
+    bool m_pushed;
+};
+
 } // namespace
 
 namespace pondwick::ui {
@@ -45,6 +70,8 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
                                type,
                                0,
                                nullptr};
+    // Before the hook, so that a hook answering for the user sees the box as the user would.
+    const ArrowWhileBoxShows arrow;
     if (auto answer = pondwick::ui::detail::AskModalHook(request); answer.has_value()) {
         return static_cast<int>(*answer);
     }

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextDocumentFragment>
 
 namespace pondwick::ui::detail {
 
@@ -35,6 +37,16 @@ void ApplyPasswordChar(QLineEdit& edit, WCHAR ch) {
         edit.setEchoMode(QLineEdit::Password);
         edit.setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: %1; }").arg(int{ch}));
     }
+}
+
+// Assistive tools are told when a name changes, so that a status they watch is read out.
+void SetAccessibleName(QWidget& widget, const QString& name) {
+    if (widget.accessibleName() == name) {
+        return;
+    }
+    widget.setAccessibleName(name);
+    QAccessibleEvent changed(&widget, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 } // namespace
@@ -67,6 +79,10 @@ QString LinkMarkupToRichText(const CString& markup) {
         ++i;
     }
     return html;
+}
+
+QString LinkPlainText(const CString& markup) {
+    return QTextDocumentFragment::fromHtml(LinkMarkupToRichText(markup)).toPlainText();
 }
 
 QString StripMnemonics(const CString& text) {
@@ -166,14 +182,17 @@ void WidgetPeer::SetText(const CString& text) {
         return;
     }
     switch (m_kind) {
-    case ControlKind::Static:
-        static_cast<QLabel*>(widget)->setText((m_style & SS_NOPREFIX) != 0 ? ToQString(text)
-                                                                           : StripMnemonics(text));
+    case ControlKind::Static: {
+        const QString shown = (m_style & SS_NOPREFIX) != 0 ? ToQString(text) : StripMnemonics(text);
+        static_cast<QLabel*>(widget)->setText(shown);
         linkMarkup = text;
+        SetAccessibleName(*widget, shown);
         break;
+    }
     case ControlKind::Link:
         linkMarkup = text;
         static_cast<QLabel*>(widget)->setText(LinkMarkupToRichText(text));
+        SetAccessibleName(*widget, LinkPlainText(text));
         break;
     case ControlKind::Edit:
         static_cast<QLineEdit*>(widget)->setText(ToQString(text));

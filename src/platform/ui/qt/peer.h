@@ -78,6 +78,8 @@ private:
 
 // Shows a link control's markup: <a ...>text</a> becomes a link, everything else plain text.
 QString LinkMarkupToRichText(const CString& markup);
+// What a link control's markup reads as: its text without the markup.
+QString LinkPlainText(const CString& markup);
 // A static's text without its mnemonic marks.
 QString StripMnemonics(const CString& text);
 

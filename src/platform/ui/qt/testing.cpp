@@ -9,13 +9,17 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace pondwick::ui::test {
@@ -106,6 +110,7 @@ void PressKey(CDialog& dialog, Key key) {
         target = peer->Widget();
     }
     Qt::Key code = Qt::Key_Return;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     switch (key) {
     case Key::Enter:
         code = Qt::Key_Return;
@@ -116,6 +121,13 @@ void PressKey(CDialog& dialog, Key key) {
     case Key::Tab:
         code = Qt::Key_Tab;
         break;
+    case Key::ShiftTab:
+        code = Qt::Key_Backtab;
+        modifiers = Qt::ShiftModifier;
+        break;
+    case Key::F1:
+        code = Qt::Key_F1;
+        break;
     case Key::Up:
         code = Qt::Key_Up;
         break;
@@ -123,22 +135,11 @@ void PressKey(CDialog& dialog, Key key) {
         code = Qt::Key_Down;
         break;
     }
-    if (key == Key::Tab) {
-        // The toolkit moves the focus on Tab itself; without an active window it needs to be asked.
-        if (QWidget* next = target->nextInFocusChain(); next != nullptr) {
-            QWidget* candidate = next;
-            while (candidate != target &&
-                   ((candidate->focusPolicy() & Qt::TabFocus) == 0 || !candidate->isEnabled() ||
-                    !candidate->isVisibleTo(peer->Widget()) || candidate->window() != peer->Widget())) {
-                candidate = candidate->nextInFocusChain();
-            }
-            candidate->setFocus(Qt::TabFocusReason);
-        }
-        return;
-    }
-    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+    // The focused control sees the key first, as it does from the keyboard: a control that keeps Tab for
+    // itself would trap the focus here too.
+    QKeyEvent press(QEvent::KeyPress, code, modifiers);
     QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, code, modifiers);
     QApplication::sendEvent(target, &release);
 }
 
@@ -173,6 +174,34 @@ void TypeText(CWnd& edit, const CString& text) {
     }
 }
 
+bool PressAccessibly(CWnd& control) {
+    detail::WidgetPeer* peer = PeerOf(control);
+    QAccessibleInterface* accessible =
+        peer != nullptr ? QAccessible::queryAccessibleInterface(peer->Widget()) : nullptr;
+    QAccessibleActionInterface* actions = accessible != nullptr ? accessible->actionInterface() : nullptr;
+    if (actions == nullptr || !actions->actionNames().contains(QAccessibleActionInterface::pressAction())) {
+        return false;
+    }
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
+bool ShowsHorizontalScrollBar(CWnd& list) {
+    detail::WidgetPeer* peer = PeerOf(list);
+    auto* view = peer != nullptr ? qobject_cast<QAbstractScrollArea*>(peer->Widget()) : nullptr;
+    if (view == nullptr) {
+        return false;
+    }
+    // The view lays out its columns and scroll bars in posted work of its own.
+    QCoreApplication::processEvents();
+    return view->horizontalScrollBar()->isVisibleTo(view);
+}
+
+Cursor CurrentCursor() {
+    const QCursor* cursor = QApplication::overrideCursor();
+    return cursor != nullptr && cursor->shape() == Qt::WaitCursor ? Cursor::Wait : Cursor::Arrow;
+}
+
 std::vector<ControlInfo> Controls(const CDialog& dialog) {
     std::vector<ControlInfo> controls;
     detail::DialogPeer* peer = PeerOf(dialog);
@@ -182,11 +211,16 @@ std::vector<ControlInfo> Controls(const CDialog& dialog) {
     for (const auto& control : peer->Controls()) {
         const QWidget* widget = control->Widget();
         const QRect bounds = widget->geometry();
-        controls.push_back({control->Id(), control->Kind(), control->Text(),
-                            detail::FromQString(widget->accessibleName()),
-                            RECT{bounds.left(), bounds.top(), bounds.left() + bounds.width(),
-                                 bounds.top() + bounds.height()},
-                            control->Style(), !widget->isHidden(), widget->isEnabled()});
+        QAccessibleInterface* accessible =
+            QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget));
+        controls.push_back(
+            {control->Id(), control->Kind(), control->Text(),
+             detail::FromQString(accessible != nullptr ? accessible->text(QAccessible::Name) : QString()),
+             detail::FromQString(accessible != nullptr ? accessible->text(QAccessible::Description)
+                                                       : QString()),
+             RECT{bounds.left(), bounds.top(), bounds.left() + bounds.width(),
+                  bounds.top() + bounds.height()},
+             control->Style(), !widget->isHidden(), widget->isEnabled()});
     }
     return controls;
 }

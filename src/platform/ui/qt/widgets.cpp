@@ -3,6 +3,7 @@
 
 #include "platform/ui/qt/dialog_peer.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -25,12 +26,50 @@ public:
 
 } // namespace
 
+namespace {
+
+// What assistive tools see of a link control: a link whose press action follows it, as a click does.
+class LinkAccessible final : public QAccessibleWidget {
+public:
+    explicit LinkAccessible(LinkLabel* link) : QAccessibleWidget(link, QAccessible::Link) {}
+
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction()) {
+            static_cast<LinkLabel*>(widget())->Activate();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface* MakeLinkAccessible(const QString&, QObject* object) {
+    auto* link = dynamic_cast<LinkLabel*>(object);
+    return link != nullptr ? new LinkAccessible(link) : nullptr;
+}
+
+} // namespace
+
 LinkLabel::LinkLabel(QWidget* parent, std::function<void()> onClick)
     : QLabel(parent), m_onClick(std::move(onClick)) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&MakeLinkAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
     setTextFormat(Qt::RichText);
     setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     setOpenExternalLinks(false);
     connect(this, &QLabel::linkActivated, this, [this](const QString&) { m_onClick(); });
+}
+
+void LinkLabel::Activate() {
+    // A disabled control takes no action, whoever asks.
+    if (isEnabled()) {
+        m_onClick();
+    }
 }
 
 void LinkLabel::keyPressEvent(QKeyEvent* event) {
@@ -124,6 +163,10 @@ void DialogWidget::keyPressEvent(QKeyEvent* event) {
             }
         }
         m_peer.Deliver(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return;
+    }
+    if (event->key() == Qt::Key_F1 && plain) {
+        m_peer.Deliver(WM_HELP, 0, 0);
         return;
     }
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::AltModifier) {

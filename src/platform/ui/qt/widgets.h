@@ -17,6 +17,8 @@ class DialogPeer;
 class LinkLabel final : public QLabel {
 public:
     LinkLabel(QWidget* parent, std::function<void()> onClick);
+    // Follows the link, as a click does; for assistive tools.
+    void Activate();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -6,10 +6,14 @@
 #include "platform/ui/qt/dialog_peer.h"
 #include "platform/ui/wait_cursor.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QFrame>
+#include <QScrollBar>
 #include <QWidget>
 
 using pondwick::ui::detail::DialogPeer;
@@ -146,10 +150,26 @@ void CWnd::GetClientRect(RECT* rect) const {
         return;
     }
     *rect = RECT{};
-    if (QWidget* widget = m_peer != nullptr ? m_peer->Widget() : nullptr; widget != nullptr) {
-        rect->right = widget->width();
-        rect->bottom = widget->height();
+    QWidget* widget = m_peer != nullptr ? m_peer->Widget() : nullptr;
+    if (widget == nullptr) {
+        return;
     }
+    // The client area leaves out the border and the scroll bars, as a control's client rectangle does; a
+    // list view's header stays inside it.
+    QSize client = widget->size();
+    if (const auto* frame = qobject_cast<const QFrame*>(widget); frame != nullptr) {
+        client = frame->contentsRect().size();
+    }
+    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(widget); area != nullptr) {
+        if (area->verticalScrollBar()->isVisibleTo(widget)) {
+            client.rwidth() -= area->verticalScrollBar()->width();
+        }
+        if (area->horizontalScrollBar()->isVisibleTo(widget)) {
+            client.rheight() -= area->horizontalScrollBar()->height();
+        }
+    }
+    rect->right = std::max(0, client.width());
+    rect->bottom = std::max(0, client.height());
 }
 
 void CWnd::SetIcon(HICON icon, BOOL big) {

@@ -1,0 +1,180 @@
+"""Reads and drives the running window through the accessibility tree (AT-SPI), as assistive tools do.
+
+Usage: window_a11y.py COMMAND [ARGS]   (run with the system's python3, which has pyatspi)
+  window                     waits until the window "Brisleaf" is in the tree
+  press NAME                 presses the enabled button or link NAME through its action
+  indicator TEXT             waits until the ON/OFF indicator reads TEXT
+  rows COUNT [filled]        waits until the client list has COUNT rows (with IP and host name filled in);
+                             prints the rows, one a line, cells separated by tabs
+  boxes                      prints the text of every open message box, one a line
+  menu-item NAME             chooses NAME in the open window menu
+
+Every wait ends at the absolute time E2E_DEADLINE (seconds since the epoch, default: 120 s from now): a
+condition that never comes is a failure, reported with what the tree showed last.
+"""
+
+import os
+import sys
+import time
+
+import pyatspi
+
+WINDOW = "Brisleaf"
+PROGRAM = "pondwick"
+
+
+def deadline():
+    value = os.environ.get("E2E_DEADLINE")
+    return float(value) if value else time.time() + 120
+
+
+def program():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is not None and app.name == PROGRAM:
+            return app
+    return None
+
+
+def windows():
+    app = program()
+    return [w for w in app if w is not None] if app is not None else []
+
+
+def main_window():
+    for window in windows():
+        if window.name == WINDOW:
+            return window
+    return None
+
+
+def descendants(node, predicate):
+    return pyatspi.findAllDescendants(node, predicate) if node is not None else []
+
+
+def enabled(node):
+    return node.getState().contains(pyatspi.STATE_ENABLED)
+
+
+def indicator_text(window):
+    # The indicator reads as what it shows; its label is its description.
+    for label in descendants(window, lambda n: n.getRole() == pyatspi.ROLE_LABEL):
+        if label.description == "Router Status:":
+            return label.name
+    return None
+
+
+def client_rows(window):
+    tables = descendants(window, lambda n: n.getRole() == pyatspi.ROLE_TABLE and n.name == "Clients:")
+    if not tables:
+        return None
+    table = tables[0].queryTable()
+    rows = []
+    for row in range(table.nRows):
+        rows.append([table.getAccessibleAt(row, column).name for column in range(table.nColumns)])
+    return rows
+
+
+def box_texts():
+    texts = []
+    for window in windows():
+        if window.name == WINDOW or window.getRole() not in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG):
+            continue
+        labels = descendants(window, lambda n: n.getRole() == pyatspi.ROLE_LABEL and n.name)
+        texts.append(" ".join(label.name for label in labels))
+    return texts
+
+
+def wait(what, probe):
+    """Polls probe() until it returns something other than None; fails at the deadline."""
+    end = deadline()
+    last = None
+    while True:
+        try:
+            result = probe()
+        except Exception as error:  # the tree changes under us while the window works
+            result, last = None, error
+        if result is not None:
+            return result
+        if time.time() >= end:
+            sys.stderr.write("window_a11y: never saw %s (last: %r)\n" % (what, last))
+            sys.exit(1)
+        time.sleep(0.2)
+
+
+def press(name):
+    def find():
+        window = main_window()
+        for node in descendants(window, lambda n: n.name == name and
+                                n.getRole() in (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_LINK)):
+            if enabled(node):
+                return node
+        return None
+
+    node = wait("an enabled '%s'" % name, find)
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    for wanted in ("Press", "press", "click"):
+        if wanted in names:
+            action.doAction(names.index(wanted))
+            return
+    sys.stderr.write("window_a11y: '%s' offers no press action (only %r)\n" % (name, names))
+    sys.exit(1)
+
+
+def choose_menu_item(name):
+    def find():
+        app = program()
+        for node in descendants(app, lambda n: n.getRole() == pyatspi.ROLE_MENU_ITEM and n.name == name):
+            return node
+        return None
+
+    node = wait("the menu item '%s'" % name, find)
+    action = node.queryAction()
+    action.doAction(0)
+
+
+def main(argv):
+    if len(argv) < 2:
+        sys.stderr.write(__doc__)
+        return 2
+    command, args = argv[1], argv[2:]
+    if command == "window":
+        wait("the window '%s'" % WINDOW, main_window)
+    elif command == "press" and len(args) == 1:
+        press(args[0])
+    elif command == "indicator" and len(args) == 1:
+        state = {}
+
+        def reads():
+            state["last"] = indicator_text(main_window())
+            return True if state["last"] == args[0] else None
+
+        wait("the indicator read '%s'" % args[0], reads)
+    elif command == "rows" and len(args) in (1, 2):
+        count = int(args[0])
+        filled = args[1:] == ["filled"]
+
+        def ready():
+            rows = client_rows(main_window())
+            if rows is None or len(rows) != count:
+                return None
+            if filled and not all(len(row) == 3 and all(row) for row in rows):
+                return None
+            return rows
+
+        for row in wait("%d %srows" % (count, "filled " if filled else ""), ready):
+            print("\t".join(row))
+    elif command == "boxes":
+        for text in box_texts():
+            print(text)
+    elif command == "menu-item" and len(args) == 1:
+        choose_menu_item(args[0])
+    else:
+        sys.stderr.write(__doc__)
+        return 2
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
