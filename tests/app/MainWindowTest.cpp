@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, TabAndShiftTabLeaveTheClientListOnceItHasRows) {
             int focus;
         } kCases[] = {
             {pondwick::ui::test::Key::Tab, IDC_EDIT_SSID},
-            {pondwick::ui::test::Key::ShiftTab, IDC_BTN_STOP},
+            {pondwick::ui::test::Key::ShiftTab, IDC_BTN_START}, // Stop is disabled while stopped
             {pondwick::ui::test::Key::Down, IDC_LIST_CLIENTS},
         };
         for (const auto& c : kCases) {
@@ -143,7 +143,8 @@ TEST_F(MainWindowTest, TheClientColumnsFitTheList) {
         dlg.m_ListClients.InsertItem(0, TEXT("02-11-22-33-44-01"));
         CRect client;
         dlg.m_ListClients.GetClientRect(&client);
-        const ControlInfo* list = Find(pondwick::ui::test::Controls(dlg), IDC_LIST_CLIENTS);
+        const auto controls = pondwick::ui::test::Controls(dlg);
+        const ControlInfo* list = Find(controls, IDC_LIST_CLIENTS);
         ASSERT_NE(list, nullptr);
         EXPECT_LT(client.Width(), list->bounds.right - list->bounds.left); // the border is not client area
         EXPECT_FALSE(pondwick::ui::test::ShowsHorizontalScrollBar(dlg.m_ListClients));
@@ -162,7 +163,8 @@ TEST_F(MainWindowTest, F1OpensTheAboutBox) {
 // links by their current text, and pressed through their action as by a click.
 TEST_F(MainWindowTest, AssistiveToolsReadTheIndicatorAndPressTheLinks) {
     const auto accessible = [this](int id) {
-        const ControlInfo* control = Find(pondwick::ui::test::Controls(dlg), id);
+        const auto controls = pondwick::ui::test::Controls(dlg);
+        const ControlInfo* control = Find(controls, id);
         EXPECT_NE(control, nullptr) << id;
         return control != nullptr ? std::make_pair(control->accessibleName, control->accessibleDescription)
                                   : std::make_pair(CString(), CString());

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program, the real simulated service and the real console tools on a virtual display, driven as a
 # person would: Start is pressed, three clients join, their rows fill in with addresses and names, Stop is
-# pressed, and the window is closed through its window menu (its close disallows the hosted network). What
+# pressed, and the window is closed through its close box (its close disallows the hosted network). What
 # the window shows (the rows, the ON/OFF indicator, any message box) is read through the accessibility tree,
 # as assistive tools read it.
 #
@@ -105,12 +105,10 @@ if [ "$mode" = test ]; then
     [ -z "$boxes" ] || fail "a message box is open: $boxes"
 fi
 
-# Closed as a person would without a window manager: the window menu from a right-click on the window's
-# background (left of the Clients list's heading), then its Close. The picture is taken as it closes.
+# Closed as through its close box: the message a window manager sends for it. The picture is taken as it
+# closes.
 window=$(xdotool search --sync --name '^Brisleaf$' | head -n 1)
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove --window "$window" $((120 * WIDTH / 241)) $((119 * HEIGHT / 232)) click 3
-a11y menu-item Close
+"$python" "$here/close_window.py" "$window" || fail "the window could not be asked to close"
 while kill -0 "$pid" 2>/dev/null; do
     [ "$(date +%s)" -lt "$E2E_DEADLINE" ] || fail "the window did not close"
     sleep 0.2

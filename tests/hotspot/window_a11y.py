@@ -7,7 +7,6 @@ Usage: window_a11y.py COMMAND [ARGS]   (run with the system's python3, which has
   rows COUNT [filled]        waits until the client list has COUNT rows (with IP and host name filled in);
                              prints the rows, one a line, cells separated by tabs
   boxes                      prints the text of every open message box, one a line
-  menu-item NAME             chooses NAME in the open window menu
 
 Every wait ends at the absolute time E2E_DEADLINE (seconds since the epoch, default: 120 s from now): a
 condition that never comes is a failure, reported with what the tree showed last.
@@ -122,18 +121,6 @@ def press(name):
     sys.exit(1)
 
 
-def choose_menu_item(name):
-    def find():
-        app = program()
-        for node in descendants(app, lambda n: n.getRole() == pyatspi.ROLE_MENU_ITEM and n.name == name):
-            return node
-        return None
-
-    node = wait("the menu item '%s'" % name, find)
-    action = node.queryAction()
-    action.doAction(0)
-
-
 def main(argv):
     if len(argv) < 2:
         sys.stderr.write(__doc__)
@@ -168,8 +155,6 @@ def main(argv):
     elif command == "boxes":
         for text in box_texts():
             print(text)
-    elif command == "menu-item" and len(args) == 1:
-        choose_menu_item(args[0])
     else:
         sys.stderr.write(__doc__)
         return 2
