@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,14 +38,12 @@ void ApplyPasswordChar(QLineEdit& edit, WCHAR ch) {
     }
 }
 
-// Assistive tools are told when a name changes, so that a status they watch is read out.
+// The toolkit tells assistive tools of every name it is given, so that a status they watch is read out; a
+// name that stays the same is not news.
 void SetAccessibleName(QWidget& widget, const QString& name) {
-    if (widget.accessibleName() == name) {
-        return;
+    if (widget.accessibleName() != name) {
+        widget.setAccessibleName(name);
     }
-    widget.setAccessibleName(name);
-    QAccessibleEvent changed(&widget, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
 }
 
 } // namespace
