@@ -113,6 +113,7 @@ void CWlanHostedNetwork::HandleNetworkStopped() {
     CCriticalSectionLock lock(m_Lock);
     // Taken whole, without a node allocation that could fail half-way on the service's thread.
     stations.MoveAllFrom(m_Stations);
+    m_PeersReadAtOpen.clear();
     m_State = wlan_hosted_network_idle;
     CHostedNetworkNotificationSink* pSink = BeginSinkCallLocked();
     lock.Unlock();
@@ -138,6 +139,12 @@ void CWlanHostedNetwork::AddStation(const WLAN_HOSTED_NETWORK_PEER_STATE& peer) 
     CHostedNetworkNotificationSink* pSink = nullptr;
     {
         CCriticalSectionLock lock(m_Lock);
+        if (TakePeerReadAtOpenLocked(peer.PeerMacAddress)) {
+            // Its join happened after Open registered and before it read the status, which lists it already.
+            lock.Unlock();
+            pStation->Release();
+            return;
+        }
         pStation->AddRef();
         try {
             m_Stations.AddTail(pStation);
@@ -157,8 +164,20 @@ void CWlanHostedNetwork::AddStation(const WLAN_HOSTED_NETWORK_PEER_STATE& peer) 
     pStation->Release();
 }
 
+bool CWlanHostedNetwork::TakePeerReadAtOpenLocked(const BYTE* mac) {
+    for (auto it = m_PeersReadAtOpen.begin(); it != m_PeersReadAtOpen.end(); ++it) {
+        if (std::memcmp(it->data(), mac, it->size()) == 0) {
+            m_PeersReadAtOpen.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 void CWlanHostedNetwork::RemoveStation(const WLAN_HOSTED_NETWORK_PEER_STATE& peer) {
     CCriticalSectionLock lock(m_Lock);
+    // A leave is the first news of this peer since Open: a later join is a new one.
+    TakePeerReadAtOpenLocked(peer.PeerMacAddress);
     const CRefList<CWlanStation>::POSITION pos = m_Stations.FindByMac(peer.PeerMacAddress);
     if (pos == nullptr) {
         return;

@@ -7,6 +7,7 @@
 #include "wlan/HostedNetworkText.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -108,6 +109,17 @@ HRESULT CWlanHostedNetwork::Open() {
                 for (DWORD i = 0; i < buffers.pStatus->dwNumberOfPeers; ++i) {
                     AddStation(buffers.pStatus->PeerList[i]);
                 }
+                // Without room to remember them, a peer that joined during Open may be listed twice, as it
+                // would be without this guard; Open itself still succeeds.
+                try {
+                    for (DWORD i = 0; i < buffers.pStatus->dwNumberOfPeers; ++i) {
+                        std::array<BYTE, 6> mac{};
+                        std::memcpy(mac.data(), buffers.pStatus->PeerList[i].PeerMacAddress, mac.size());
+                        m_PeersReadAtOpen.push_back(mac);
+                    }
+                } catch (const std::bad_alloc&) {
+                    m_PeersReadAtOpen.clear();
+                }
             }
             m_bOpened = true;
         }
@@ -196,6 +208,24 @@ HRESULT CWlanHostedNetwork::QueryMaxPeers(DWORD& dwMaxPeers) {
     }
     dwMaxPeers = m_ConnectionSettings.dwMaxNumberOfPeers;
     return S_OK;
+}
+
+HRESULT CWlanHostedNetwork::ReloadConnectionSettings() {
+    PVOID pData = nullptr;
+    DWORD error = ERROR_SUCCESS;
+    {
+        CCriticalSectionLock lock(m_Lock);
+        if (!m_bOpened) {
+            return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+        }
+        error = QueryPropertyAtLeast(m_hClient, wlan_hosted_network_opcode_connection_settings,
+                                     sizeof(WLAN_HOSTED_NETWORK_CONNECTION_SETTINGS), pData);
+        if (error == ERROR_SUCCESS) {
+            std::memcpy(&m_ConnectionSettings, pData, sizeof m_ConnectionSettings);
+        }
+    }
+    WlanFreeMemory(pData);
+    return HRESULT_FROM_WIN32(error);
 }
 
 HRESULT CWlanHostedNetwork::ApplyConnectionSettings(const WString& strName, DWORD dwMaxPeers) {
