@@ -1,13 +1,15 @@
 #include "wlan/WlanHostedNetwork.h"
 
 #include "platform/os/codepage.h"
+#include "platform/os/critical_section_lock.h"
 #include "platform/win/errors.h"
-#include "wlan/CriticalSectionLock.h"
 #include "wlan/DefaultKeySetting.h"
 #include "wlan/HostedNetworkText.h"
 
 #include <cstring>
 #include <new>
+
+using pondwick::os::CriticalSectionLock;
 
 namespace {
 
@@ -66,7 +68,7 @@ HRESULT CWlanHostedNetwork::Open() {
     DWORD error = ERROR_SUCCESS;
     ServiceBuffers buffers;
     {
-        CCriticalSectionLock lock(m_Lock);
+        CriticalSectionLock lock(m_Lock);
         if (m_bOpened) {
             return S_OK;
         }
@@ -133,7 +135,7 @@ HRESULT CWlanHostedNetwork::Open() {
 }
 
 HRESULT CWlanHostedNetwork::AttachSink(CHostedNetworkNotificationSink* pSink) {
-    CCriticalSectionLock lock(m_Lock);
+    CriticalSectionLock lock(m_Lock);
     if (pSink == nullptr) {
         return E_INVALIDARG;
     }
@@ -164,7 +166,7 @@ HRESULT CWlanHostedNetwork::AttachSink(CHostedNetworkNotificationSink* pSink) {
 void CWlanHostedNetwork::DetachSink() {
     HANDLE hSinkIdle = nullptr;
     {
-        CCriticalSectionLock lock(m_Lock);
+        CriticalSectionLock lock(m_Lock);
         if (m_pSink != nullptr) {
             m_pSink = nullptr;
             hSinkIdle = m_hSinkIdle;
@@ -179,7 +181,7 @@ void CWlanHostedNetwork::DetachSink() {
 }
 
 HRESULT CWlanHostedNetwork::QueryStarted(bool& bStarted) {
-    CCriticalSectionLock lock(m_Lock);
+    CriticalSectionLock lock(m_Lock);
     if (!m_bOpened) {
         return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     }
@@ -188,7 +190,7 @@ HRESULT CWlanHostedNetwork::QueryStarted(bool& bStarted) {
 }
 
 HRESULT CWlanHostedNetwork::QueryNetworkName(WString& strName) {
-    CCriticalSectionLock lock(m_Lock);
+    CriticalSectionLock lock(m_Lock);
     if (!m_bOpened) {
         return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     }
@@ -202,7 +204,7 @@ HRESULT CWlanHostedNetwork::QueryNetworkName(WString& strName) {
 }
 
 HRESULT CWlanHostedNetwork::QueryMaxPeers(DWORD& dwMaxPeers) {
-    CCriticalSectionLock lock(m_Lock);
+    CriticalSectionLock lock(m_Lock);
     if (!m_bOpened) {
         return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     }
@@ -214,7 +216,7 @@ HRESULT CWlanHostedNetwork::ReloadConnectionSettings() {
     PVOID pData = nullptr;
     DWORD error = ERROR_SUCCESS;
     {
-        CCriticalSectionLock lock(m_Lock);
+        CriticalSectionLock lock(m_Lock);
         if (!m_bOpened) {
             return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
         }
@@ -234,7 +236,7 @@ HRESULT CWlanHostedNetwork::ApplyConnectionSettings(const WString& strName, DWOR
     if (conversion != ERROR_SUCCESS) {
         return HRESULT_FROM_WIN32(conversion);
     }
-    CCriticalSectionLock lock(m_Lock);
+    CriticalSectionLock lock(m_Lock);
     if (!m_bOpened) {
         return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     }
@@ -307,7 +309,7 @@ HRESULT CWlanHostedNetwork::ApplyKey(const WString& strKey) {
 }
 
 HRESULT CWlanHostedNetwork::StartNetwork() {
-    CCriticalSectionLock lock(m_Lock);
+    CriticalSectionLock lock(m_Lock);
     if (!m_bOpened) {
         return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     }
@@ -315,7 +317,7 @@ HRESULT CWlanHostedNetwork::StartNetwork() {
 }
 
 HRESULT CWlanHostedNetwork::StopNetwork() {
-    CCriticalSectionLock lock(m_Lock);
+    CriticalSectionLock lock(m_Lock);
     if (!m_bOpened || m_State != wlan_hosted_network_active) {
         return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     }
@@ -323,7 +325,7 @@ HRESULT CWlanHostedNetwork::StopNetwork() {
 }
 
 HRESULT CWlanHostedNetwork::ForceStopNetwork() {
-    CCriticalSectionLock lock(m_Lock);
+    CriticalSectionLock lock(m_Lock);
     if (!m_bOpened || m_State != wlan_hosted_network_active) {
         return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     }
