@@ -1,29 +1,14 @@
 // Small text helpers of the simulated wireless service.
 #include "sim/wlan/Text.h"
 
+#include "platform/os/hex.h"
 #include "platform/wlansvc/wlanapi.h"
 
 #include <charconv>
-#include <cstdio>
 
 namespace pondwick::sim {
 
-namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-} // namespace
+using os::HexDigitValue;
 
 std::string HexEncode(const BYTE* data, std::size_t size) {
     if (size == 0) {
@@ -48,8 +33,8 @@ std::optional<std::vector<BYTE>> HexDecode(std::string_view text) {
         return std::nullopt;
     }
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int hi = HexDigit(text[i]);
-        const int lo = HexDigit(text[i + 1]);
+        const int hi = HexDigitValue(text[i]);
+        const int lo = HexDigitValue(text[i + 1]);
         if (hi < 0 || lo < 0) {
             return std::nullopt;
         }
@@ -68,8 +53,8 @@ bool ParseMac(std::string_view text, BYTE mac[6]) {
     }
     BYTE parsed[6];
     for (int i = 0; i < 6; ++i) {
-        const int hi = HexDigit(text[i * 3]);
-        const int lo = HexDigit(text[i * 3 + 1]);
+        const int hi = HexDigitValue(text[i * 3]);
+        const int lo = HexDigitValue(text[i * 3 + 1]);
         if (hi < 0 || lo < 0 || (i < 5 && text[i * 3 + 2] != separator)) {
             return false;
         }
@@ -82,10 +67,7 @@ bool ParseMac(std::string_view text, BYTE mac[6]) {
 }
 
 std::string FormatMac(const BYTE mac[6]) {
-    char text[18];
-    std::snprintf(text, sizeof text, "%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3], mac[4],
-                  mac[5]);
-    return text;
+    return os::FormatMacAddress(mac, os::HexCase::Upper);
 }
 
 bool IsIpv4(std::string_view text) {

@@ -55,6 +55,9 @@ protected:
     HRESULT StopHotspot();
     void OnStartedUsing();
     void OnStoppedUsing();
+    // Switches off the sharing this window set up and logs the outcome; the window counts it as gone only
+    // when it is. Returns the failure, or S_OK.
+    HRESULT DisableOwnSharing();
     void LoadHostedNetworkSettings();
 
     // The hosted network's notifications.
@@ -66,8 +69,10 @@ protected:
     void InitClientList();
     void OnTimer(UINT_PTR id);
     void OnStationJoined(CWlanDevice* device);
-    // Blocks until the departing device's resolver has ended.
+    // Asks the departing device's resolver to end; the drain waits for it with the others that leave.
     void OnStationLeft(CWlanDevice* device);
+    // Blocks until every resolver asked to end has ended, all waited for together.
+    void AwaitDepartingResolvers();
     void AddClientRow(CWlanDevice* device);
     void RemoveClientRow(CWlanDevice* device);
 
@@ -92,7 +97,8 @@ protected:
     CWlanHostedNetwork m_HostedNetwork;
     CNotificationSink* m_pNotificationSink; // owned; detached from the manager before it is deleted
     bool m_bReady;
-    CRefList<CWlanDevice> m_Devices;               // one reference per entry, in the order of joining
+    CRefList<CWlanDevice> m_Devices;          // one reference per entry, in the order of joining
+    CRefList<CWlanDevice> m_DepartingDevices; // left, their resolvers asked to end but not yet waited for
     CRefList<CIcsConnectionInfo> m_IcsConnections; // one reference per record; items of 1004 point here
     bool m_bIcsUsable;
     bool m_bIcsActive;

@@ -1,10 +1,11 @@
 // Runs a console command line as a hidden child process and captures what it prints.
 #include "clients/RunConsoleCommand.h"
 
-#include "platform/os/debug.h"
 #include "platform/os/handle.h"
 #include "platform/process/process.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -76,26 +77,31 @@ bool RunConsoleCommand(LPCWSTR commandLine, std::string* output) {
     inputWrite.Close();
 
     // The output is drained while the child runs: a child that prints more than the pipe holds would
-    // otherwise block on its writes while we wait for it to end.
+    // otherwise block on its writes while we wait for it to end. Every read is kept, however the child splits
+    // its writes, up to the capture limit; the rest is drained and dropped. Our own standard output only gets
+    // a copy while it takes one; a windowed program has none, and that must not cut the capture short. The
+    // child's output never goes to the debug output: it would be mixed with the program's own lines there.
     const HANDLE standardOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     std::string capture;
-    bool copying = true; // cleared once our own standard output refuses a chunk; the rest is only drained
+    bool copying = true; // cleared once our own standard output refuses a chunk
     char buffer[kChunkSize + 1];
     DWORD got = 0;
     while (ReadFile(outputRead.Get(), buffer, kChunkSize, &got, nullptr) && got != 0) { // blocks
-        if (!copying) {
-            continue;
-        }
         buffer[got] = '\0';
-        OutputDebugStringA(buffer);
-        if (output != nullptr) {
-            capture += buffer; // as a C string: up to the first NUL byte
+        if (output != nullptr && capture.size() < kConsoleCaptureLimit) {
+            // As a C string, up to the first NUL byte, and never beyond the limit.
+            const std::size_t length =
+                std::min<std::size_t>(std::strlen(buffer), kConsoleCaptureLimit - capture.size());
+            capture.append(buffer, length);
         }
         DWORD written = 0;
-        if (!WriteFile(standardOutput, buffer, got, &written, nullptr)) { // blocks
+        if (copying && !WriteFile(standardOutput, buffer, got, &written, nullptr)) { // blocks
             copying = false;
         }
     }
+    // Reading is over, at the end of the output or after a failed read. Close our read end before we wait: a
+    // child still writing then fails on its writes (or ends) instead of blocking on a full pipe for ever.
+    outputRead.Close();
 
     WaitForSingleObject(child.hProcess, INFINITE); // blocks
     CloseHandle(child.hProcess);

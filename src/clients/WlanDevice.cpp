@@ -3,25 +3,17 @@
 #include "clients/ArpTable.h"
 #include "clients/RunConsoleCommand.h"
 #include "platform/os/codepage.h"
+#include "platform/os/critical_section_lock.h"
 #include "platform/os/debug.h"
+#include "platform/os/hex.h"
 #include "platform/os/thread.h"
 
-#include <cstdio>
 #include <mutex>
 #include <utility>
 
 namespace {
 
-class CDeviceLockGuard {
-public:
-    explicit CDeviceLockGuard(CRITICAL_SECTION* lock) : m_pLock(lock) { EnterCriticalSection(m_pLock); }
-    ~CDeviceLockGuard() { LeaveCriticalSection(m_pLock); }
-    CDeviceLockGuard(const CDeviceLockGuard&) = delete;
-    CDeviceLockGuard& operator=(const CDeviceLockGuard&) = delete;
-
-private:
-    CRITICAL_SECTION* m_pLock;
-};
+using pondwick::os::CriticalSectionLock;
 
 CResolverHooks DefaultHooks() {
     return CResolverHooks{RunConsoleCommand, Sleep, gethostbyaddr};
@@ -86,10 +78,8 @@ CWlanDevice::~CWlanDevice() {
 }
 
 void CWlanDevice::FormatMacAddress() {
-    char text[256];
-    std::snprintf(text, sizeof text, "%02X-%02X-%02X-%02X-%02X-%02X", m_MacAddress[0], m_MacAddress[1],
-                  m_MacAddress[2], m_MacAddress[3], m_MacAddress[4], m_MacAddress[5]);
-    m_strMacAddress = pondwick::os::Utf8ToUtf16(text);
+    m_strMacAddress =
+        pondwick::os::Utf8ToUtf16(pondwick::os::FormatMacAddress(m_MacAddress, pondwick::os::HexCase::Upper));
 }
 
 void CWlanDevice::SetHooksForNewDevices(CResolverHooks hooks) {
@@ -110,7 +100,7 @@ bool CWlanDevice::StartResolver() {
     HANDLE thread = nullptr;
     {
         // The resolver's end takes this lock too, so it cannot clear the handle before it is stored.
-        CDeviceLockGuard guard(&m_Lock);
+        CriticalSectionLock guard(m_Lock);
         thread = CreateThread(nullptr, 0, ThreadProc, this, 0, nullptr);
         InterlockedExchangePointer(&m_hThread, thread);
     }
@@ -134,18 +124,18 @@ bool CWlanDevice::IsRunFlagSet() const {
 }
 
 WString CWlanDevice::GetIpAddress() const {
-    CDeviceLockGuard guard(&m_Lock);
+    CriticalSectionLock guard(m_Lock);
     return m_strIpAddress;
 }
 
 WString CWlanDevice::GetHostName() const {
-    CDeviceLockGuard guard(&m_Lock);
+    CriticalSectionLock guard(m_Lock);
     return m_strHostName;
 }
 
 void CWlanDevice::SetIpAddress(WStringView ip) {
     WString copy(ip); // allocated outside the lock
-    CDeviceLockGuard guard(&m_Lock);
+    CriticalSectionLock guard(m_Lock);
     m_strIpAddress.swap(copy);
 }
 
@@ -208,14 +198,14 @@ void CWlanDevice::ResolveHostName() {
     }
     // A name that is not valid UTF-8 keeps its readable parts; the invalid bytes become U+FFFD.
     WString name = pondwick::os::Utf8ToUtf16(host->h_name);
-    CDeviceLockGuard guard(&m_Lock);
+    CriticalSectionLock guard(m_Lock);
     m_strHostName.swap(name);
 }
 
 void CWlanDevice::EndResolver() {
     HANDLE thread = nullptr;
     {
-        CDeviceLockGuard guard(&m_Lock);
+        CriticalSectionLock guard(m_Lock);
         InterlockedExchange(&m_bRunning, 0);
         thread = InterlockedExchangePointer(&m_hThread, nullptr);
     }

@@ -2,23 +2,11 @@
 
 #include "clients/WlanDevice.h"
 #include "core/WlanStation.h"
+#include "platform/os/critical_section_lock.h"
 
 #include <new>
 
-namespace {
-
-class CSinkLockGuard {
-public:
-    explicit CSinkLockGuard(CRITICAL_SECTION* lock) : m_pLock(lock) { EnterCriticalSection(m_pLock); }
-    ~CSinkLockGuard() { LeaveCriticalSection(m_pLock); }
-    CSinkLockGuard(const CSinkLockGuard&) = delete;
-    CSinkLockGuard& operator=(const CSinkLockGuard&) = delete;
-
-private:
-    CRITICAL_SECTION* m_pLock;
-};
-
-} // namespace
+using pondwick::os::CriticalSectionLock;
 
 CNotificationSink::CNotificationSink(HWND notifyWnd) : m_hNotifyWnd(notifyWnd) {
     InitializeCriticalSection(&m_Lock);
@@ -80,7 +68,7 @@ void CNotificationSink::PostNotification(CHostedNetworkNotification* notificatio
     }
     int queued = 0;
     try {
-        CSinkLockGuard guard(&m_Lock);
+        CriticalSectionLock guard(m_Lock);
         m_Queue.AddTail(notification);
         queued = m_Queue.GetCount();
     } catch (const std::bad_alloc&) {
@@ -96,7 +84,7 @@ void CNotificationSink::PostNotification(CHostedNetworkNotification* notificatio
 }
 
 CHostedNetworkNotification* CNotificationSink::GetNextNotification() {
-    CSinkLockGuard guard(&m_Lock);
+    CriticalSectionLock guard(m_Lock);
     if (m_Queue.IsEmpty()) {
         return nullptr;
     }

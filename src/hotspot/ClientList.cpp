@@ -5,8 +5,9 @@
 
 namespace {
 
-// How long the window waits between looks at a departing device's resolver.
-constexpr DWORD kResolverWaitStepMs = 600;
+// How long the window waits between looks at the departing devices' resolvers: short beside a resolver's
+// cycle, so the window moves again soon after the last of them has ended.
+constexpr DWORD kResolverWaitStepMs = 20;
 
 bool SameMac(const CWlanDevice* a, const CWlanDevice* b) {
     return std::memcmp(a->m_MacAddress, b->m_MacAddress, sizeof(a->m_MacAddress)) == 0;
@@ -74,16 +75,24 @@ void CPondwickDlg::OnStationLeft(CWlanDevice* device) {
     }
     CWlanDevice* kept = m_Devices.RemoveAt(position);
 
+    // The wait for the resolver comes once the drain has asked every departing resolver to end, so that a
+    // stop with many clients waits for them together, not one after another.
     kept->StopResolver();
-    // Blocks the window thread until the resolver has finished its current cycle and let go of the device.
-    while (kept->IsResolverRunning()) {
-        PauseWindowThread(kResolverWaitStepMs);
-    }
-
     RemoveClientRow(kept);
     const CString line = TEXT("Device \"") + device->m_strMacAddress + TEXT("\" left the hosted network");
     LogActivity(line.c_str());
-    kept->Release();
+    m_DepartingDevices.AddTail(kept); // takes over the reference that m_Devices held
+}
+
+void CPondwickDlg::AwaitDepartingResolvers() {
+    // Blocks the window thread until each resolver has finished its current cycle and let go of its device.
+    for (auto position = m_DepartingDevices.GetHeadPosition(); position != nullptr;) {
+        const CWlanDevice* device = m_DepartingDevices.GetNext(position);
+        while (device->IsResolverRunning()) {
+            PauseWindowThread(kResolverWaitStepMs);
+        }
+    }
+    m_DepartingDevices.ReleaseAll();
 }
 
 void CPondwickDlg::RemoveClientRow(CWlanDevice* device) {

@@ -49,6 +49,7 @@ void CPondwickDlg::ProcessHostedNetworkEvents() {
         }
         notification->Release();
     }
+    AwaitDepartingResolvers();
 }
 
 void CPondwickDlg::OnNetworkUnavailable() {
@@ -57,11 +58,7 @@ void CPondwickDlg::OnNetworkUnavailable() {
     m_StaticOnOff.SetWindowText(TEXT("OFF"));
     m_bHostedNetworkStarted = false;
     if (m_bIcsActive && m_bIcsUsable) {
-        if (m_pIcsController != nullptr) {
-            m_pIcsController->DisableAllSharing();
-        }
-        LogActivity(TEXT("Successfully disabled ICS."));
-        m_bIcsActive = false;
+        DisableOwnSharing();
     }
     m_BtnStart.EnableWindow(FALSE);
     m_BtnStop.EnableWindow(FALSE);

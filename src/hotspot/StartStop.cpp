@@ -54,7 +54,8 @@ void CPondwickDlg::OnClickedStart() {
     // yet. After a failed stop the manager's answer decides, as it has seen the network end outside the
     // program; without an answer the window's flag stands.
     bool started = m_bHostedNetworkStarted;
-    if (stopping && m_HostedNetwork.QueryStarted(started) != S_OK) {
+    // A stop whose network did end (only its sharing failed) has left the window idle already.
+    if (stopping && m_bHostedNetworkStarted && m_HostedNetwork.QueryStarted(started) != S_OK) {
         started = m_bHostedNetworkStarted;
     }
     m_bHostedNetworkStarted = started;
@@ -90,10 +91,29 @@ HRESULT CPondwickDlg::StartHotspot() {
     UpdateData(TRUE);
     DisableInputControls();
 
+    // The service's settings may have changed outside the program since the window last read them (another
+    // tool, a reset of the service, a change while the radio was away). The start compares with what the
+    // service holds now, so that what runs is what the window shows; what cannot be read is written.
+    bool connectionKnown = false;
+    if (m_HostedNetwork.ReloadConnectionSettings() == S_OK) {
+        CString name;
+        DWORD peers = 0;
+        if (m_HostedNetwork.QueryNetworkName(name) == S_OK && m_HostedNetwork.QueryMaxPeers(peers) == S_OK) {
+            m_strSsid = name;
+            m_nMaxPeers = static_cast<int>(peers);
+            connectionKnown = true;
+        }
+    }
+    CString storedKey;
+    const bool keyKnown = m_HostedNetwork.QueryKey(storedKey) == S_OK;
+    if (keyKnown) {
+        m_strKey = storedKey;
+    }
+
     do {
         CString ssid;
         m_EditSsid.GetWindowText(ssid);
-        if (ssid != m_strSsid || m_nMaxClients != m_nMaxPeers) {
+        if (!connectionKnown || ssid != m_strSsid || m_nMaxClients != m_nMaxPeers) {
             const bool savedPolicyAllowed = m_bIcsPolicyAllowed;
             if (startFirst) {
                 // The sharing service keeps a hold on the hosted adapter while it lives; it must let go while
@@ -118,7 +138,7 @@ HRESULT CPondwickDlg::StartHotspot() {
 
         CString key;
         m_EditKey.GetWindowText(key);
-        if (key != m_strKey) {
+        if (!keyKnown || key != m_strKey) {
             if (hr = m_HostedNetwork.ApplyKey(key); hr != S_OK) {
                 break;
             }
@@ -153,6 +173,9 @@ HRESULT CPondwickDlg::StartHotspot() {
 
     if (m_bIcsUsable && sharingAttempted && m_pIcsController != nullptr) {
         m_pIcsController->RestoreSharingState();
+        // The sharing in force now is what was there before the attempt, not this window's: a later stop or
+        // loss of the network must leave it alone.
+        m_bIcsActive = false;
     }
     return hr;
 }
@@ -175,18 +198,35 @@ HRESULT CPondwickDlg::StopHotspot() {
     m_BtnStop.EnableWindow(FALSE);
 
     HRESULT hr = S_OK;
+    HRESULT sharingResult = S_OK;
     if (m_bIcsActive && m_bIcsUsable) {
-        if (m_pIcsController != nullptr) {
-            m_pIcsController->DisableAllSharing();
-        }
-        LogActivity(TEXT("Successfully disabled ICS."));
-        m_bIcsActive = false;
+        sharingResult = DisableOwnSharing();
         hr = m_HostedNetwork.ForceStopNetwork();
     } else {
         hr = m_HostedNetwork.StopNetwork();
     }
     if (hr == S_OK) {
-        OnStoppedUsing();
+        OnStoppedUsing(); // tries the sharing once more if it is still in force
+    }
+    // The network may have stopped, but a stop that leaves a connection shared is no success.
+    if (SUCCEEDED(hr) && m_bIcsActive && m_bIcsUsable && FAILED(sharingResult)) {
+        hr = sharingResult;
+    }
+    return hr;
+}
+
+HRESULT CPondwickDlg::DisableOwnSharing() {
+    const HRESULT hr = m_pIcsController != nullptr ? m_pIcsController->DisableAllSharing() : S_OK;
+    if (SUCCEEDED(hr)) {
+        LogActivity(TEXT("Successfully disabled ICS."));
+        m_bIcsActive = false;
+        return S_OK;
+    }
+    WCHAR text[256];
+    if (FAILED(StringCchPrintfW(text, 256, TEXT("Failed to disable ICS. Error code %x."), hr))) {
+        LogActivity(TEXT("Failed to disable ICS."));
+    } else {
+        LogActivity(text);
     }
     return hr;
 }
@@ -197,11 +237,7 @@ void CPondwickDlg::OnStoppedUsing() {
     }
     LogActivity(TEXT("Stopped using hosted network."));
     if (m_bIcsActive && m_bIcsUsable) {
-        if (m_pIcsController != nullptr) {
-            m_pIcsController->DisableAllSharing();
-        }
-        LogActivity(TEXT("Successfully disabled ICS."));
-        m_bIcsActive = false;
+        DisableOwnSharing();
     }
     m_bHostedNetworkStarted = false;
     m_BtnStart.EnableWindow(TRUE);
@@ -210,6 +246,10 @@ void CPondwickDlg::OnStoppedUsing() {
 }
 
 void CPondwickDlg::LoadHostedNetworkSettings() {
+    // The manager's copy of the name and limit dates from its opening; the service may hold others now.
+    if (m_HostedNetwork.ReloadConnectionSettings() != S_OK) {
+        return;
+    }
     if (m_HostedNetwork.QueryNetworkName(m_strSsid) != S_OK) {
         return;
     }

@@ -206,13 +206,17 @@ HRESULT CIcsController::FindConnection(const GUID* pGuid, LONG& nIndex) {
     return E_INVALIDARG;
 }
 
-void CIcsController::DisableAllSharing() {
+HRESULT CIcsController::DisableAllSharing() {
+    HRESULT result = S_OK;
     for (LONG i = 0; i < m_nConnections; ++i) {
         CIcsConnectionEntry& entry = m_pConnections[i];
         if (entry.m_bShareable) {
-            entry.DisableSharingIfEnabled();
+            if (const HRESULT hr = entry.DisableSharingIfEnabled(); FAILED(hr) && SUCCEEDED(result)) {
+                result = hr;
+            }
         }
     }
+    return result;
 }
 
 HRESULT CIcsController::ShareConnection(REFGUID publicGuid, REFGUID privateGuid) {

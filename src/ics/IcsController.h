@@ -33,8 +33,10 @@ public:
     // when that pair already shares so. E_INVALIDARG, with no change, when either names no shareable
     // connection or both name the same one.
     HRESULT ShareConnection(REFGUID publicGuid, REFGUID privateGuid);
-    // These three swallow every error.
-    void DisableAllSharing();
+    // Switches sharing off on every shareable connection, going on past a failure: S_OK when none is left
+    // shared, otherwise the first failure (a connection whose sharing could not be read or switched off).
+    HRESULT DisableAllSharing();
+    // These two swallow every error.
     void SaveSharingState();
     void RestoreSharingState();
 

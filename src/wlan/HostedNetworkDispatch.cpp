@@ -1,10 +1,12 @@
 // The manager's side of the service's notifications: dispatch, state machine and station table. Runs on the
 // service's notification thread, one notification at a time, except AddStation, which Open also uses.
-#include "wlan/CriticalSectionLock.h"
+#include "platform/os/critical_section_lock.h"
 #include "wlan/WlanHostedNetwork.h"
 
 #include <cstring>
 #include <new>
+
+using pondwick::os::CriticalSectionLock;
 
 void CWlanHostedNetwork::OnWlanNotification(WLAN_NOTIFICATION_DATA* pData, PVOID pContext) {
     if (pContext != nullptr) {
@@ -76,7 +78,7 @@ void CWlanHostedNetwork::EndSinkCall() {
 }
 
 void CWlanHostedNetwork::HandleNetworkStarted() {
-    CCriticalSectionLock lock(m_Lock);
+    CriticalSectionLock lock(m_Lock);
     m_State = wlan_hosted_network_active;
     CHostedNetworkNotificationSink* pSink = BeginSinkCallLocked();
     lock.Unlock();
@@ -87,7 +89,7 @@ void CWlanHostedNetwork::HandleNetworkStarted() {
 }
 
 void CWlanHostedNetwork::HandleNetworkAvailable() {
-    CCriticalSectionLock lock(m_Lock);
+    CriticalSectionLock lock(m_Lock);
     m_State = wlan_hosted_network_idle;
     CHostedNetworkNotificationSink* pSink = BeginSinkCallLocked();
     lock.Unlock();
@@ -98,7 +100,7 @@ void CWlanHostedNetwork::HandleNetworkAvailable() {
 }
 
 void CWlanHostedNetwork::HandleNetworkNotAvailable() {
-    CCriticalSectionLock lock(m_Lock);
+    CriticalSectionLock lock(m_Lock);
     m_State = wlan_hosted_network_unavailable;
     CHostedNetworkNotificationSink* pSink = BeginSinkCallLocked();
     lock.Unlock();
@@ -110,9 +112,10 @@ void CWlanHostedNetwork::HandleNetworkNotAvailable() {
 
 void CWlanHostedNetwork::HandleNetworkStopped() {
     CRefList<CWlanStation> stations; // in join order; owns the references the table held
-    CCriticalSectionLock lock(m_Lock);
+    CriticalSectionLock lock(m_Lock);
     // Taken whole, without a node allocation that could fail half-way on the service's thread.
     stations.MoveAllFrom(m_Stations);
+    m_PeersReadAtOpen.clear();
     m_State = wlan_hosted_network_idle;
     CHostedNetworkNotificationSink* pSink = BeginSinkCallLocked();
     lock.Unlock();
@@ -137,7 +140,13 @@ void CWlanHostedNetwork::AddStation(const WLAN_HOSTED_NETWORK_PEER_STATE& peer) 
     }
     CHostedNetworkNotificationSink* pSink = nullptr;
     {
-        CCriticalSectionLock lock(m_Lock);
+        CriticalSectionLock lock(m_Lock);
+        if (TakePeerReadAtOpenLocked(peer.PeerMacAddress)) {
+            // Its join happened after Open registered and before it read the status, which lists it already.
+            lock.Unlock();
+            pStation->Release();
+            return;
+        }
         pStation->AddRef();
         try {
             m_Stations.AddTail(pStation);
@@ -157,8 +166,20 @@ void CWlanHostedNetwork::AddStation(const WLAN_HOSTED_NETWORK_PEER_STATE& peer) 
     pStation->Release();
 }
 
+bool CWlanHostedNetwork::TakePeerReadAtOpenLocked(const BYTE* mac) {
+    for (auto it = m_PeersReadAtOpen.begin(); it != m_PeersReadAtOpen.end(); ++it) {
+        if (std::memcmp(it->data(), mac, it->size()) == 0) {
+            m_PeersReadAtOpen.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 void CWlanHostedNetwork::RemoveStation(const WLAN_HOSTED_NETWORK_PEER_STATE& peer) {
-    CCriticalSectionLock lock(m_Lock);
+    CriticalSectionLock lock(m_Lock);
+    // A leave is the first news of this peer since Open: a later join is a new one.
+    TakePeerReadAtOpenLocked(peer.PeerMacAddress);
     const CRefList<CWlanStation>::POSITION pos = m_Stations.FindByMac(peer.PeerMacAddress);
     if (pos == nullptr) {
         return;

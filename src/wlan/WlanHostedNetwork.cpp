@@ -1,12 +1,15 @@
 #include "wlan/WlanHostedNetwork.h"
 
 #include "platform/os/codepage.h"
+#include "platform/os/critical_section_lock.h"
 #include "platform/win/errors.h"
-#include "wlan/CriticalSectionLock.h"
 #include "wlan/DefaultKeySetting.h"
 #include "wlan/HostedNetworkText.h"
 
 #include <cstring>
+#include <new>
+
+using pondwick::os::CriticalSectionLock;
 
 namespace {
 
@@ -65,7 +68,7 @@ HRESULT CWlanHostedNetwork::Open() {
     DWORD error = ERROR_SUCCESS;
     ServiceBuffers buffers;
     {
-        CCriticalSectionLock lock(m_Lock);
+        CriticalSectionLock lock(m_Lock);
         if (m_bOpened) {
             return S_OK;
         }
@@ -108,6 +111,17 @@ HRESULT CWlanHostedNetwork::Open() {
                 for (DWORD i = 0; i < buffers.pStatus->dwNumberOfPeers; ++i) {
                     AddStation(buffers.pStatus->PeerList[i]);
                 }
+                // Without room to remember them, a peer that joined during Open may be listed twice, as it
+                // would be without this guard; Open itself still succeeds.
+                try {
+                    for (DWORD i = 0; i < buffers.pStatus->dwNumberOfPeers; ++i) {
+                        std::array<BYTE, 6> mac{};
+                        std::memcpy(mac.data(), buffers.pStatus->PeerList[i].PeerMacAddress, mac.size());
+                        m_PeersReadAtOpen.push_back(mac);
+                    }
+                } catch (const std::bad_alloc&) {
+                    m_PeersReadAtOpen.clear();
+                }
             }
             m_bOpened = true;
         }
@@ -121,7 +135,7 @@ HRESULT CWlanHostedNetwork::Open() {
 }
 
 HRESULT CWlanHostedNetwork::AttachSink(CHostedNetworkNotificationSink* pSink) {
-    CCriticalSectionLock lock(m_Lock);
+    CriticalSectionLock lock(m_Lock);
     if (pSink == nullptr) {
         return E_INVALIDARG;
     }
@@ -152,7 +166,7 @@ HRESULT CWlanHostedNetwork::AttachSink(CHostedNetworkNotificationSink* pSink) {
 void CWlanHostedNetwork::DetachSink() {
     HANDLE hSinkIdle = nullptr;
     {
-        CCriticalSectionLock lock(m_Lock);
+        CriticalSectionLock lock(m_Lock);
         if (m_pSink != nullptr) {
             m_pSink = nullptr;
             hSinkIdle = m_hSinkIdle;
@@ -167,7 +181,7 @@ void CWlanHostedNetwork::DetachSink() {
 }
 
 HRESULT CWlanHostedNetwork::QueryStarted(bool& bStarted) {
-    CCriticalSectionLock lock(m_Lock);
+    CriticalSectionLock lock(m_Lock);
     if (!m_bOpened) {
         return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     }
@@ -176,7 +190,7 @@ HRESULT CWlanHostedNetwork::QueryStarted(bool& bStarted) {
 }
 
 HRESULT CWlanHostedNetwork::QueryNetworkName(WString& strName) {
-    CCriticalSectionLock lock(m_Lock);
+    CriticalSectionLock lock(m_Lock);
     if (!m_bOpened) {
         return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     }
@@ -190,12 +204,30 @@ HRESULT CWlanHostedNetwork::QueryNetworkName(WString& strName) {
 }
 
 HRESULT CWlanHostedNetwork::QueryMaxPeers(DWORD& dwMaxPeers) {
-    CCriticalSectionLock lock(m_Lock);
+    CriticalSectionLock lock(m_Lock);
     if (!m_bOpened) {
         return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     }
     dwMaxPeers = m_ConnectionSettings.dwMaxNumberOfPeers;
     return S_OK;
+}
+
+HRESULT CWlanHostedNetwork::ReloadConnectionSettings() {
+    PVOID pData = nullptr;
+    DWORD error = ERROR_SUCCESS;
+    {
+        CriticalSectionLock lock(m_Lock);
+        if (!m_bOpened) {
+            return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+        }
+        error = QueryPropertyAtLeast(m_hClient, wlan_hosted_network_opcode_connection_settings,
+                                     sizeof(WLAN_HOSTED_NETWORK_CONNECTION_SETTINGS), pData);
+        if (error == ERROR_SUCCESS) {
+            std::memcpy(&m_ConnectionSettings, pData, sizeof m_ConnectionSettings);
+        }
+    }
+    WlanFreeMemory(pData);
+    return HRESULT_FROM_WIN32(error);
 }
 
 HRESULT CWlanHostedNetwork::ApplyConnectionSettings(const WString& strName, DWORD dwMaxPeers) {
@@ -204,7 +236,7 @@ HRESULT CWlanHostedNetwork::ApplyConnectionSettings(const WString& strName, DWOR
     if (conversion != ERROR_SUCCESS) {
         return HRESULT_FROM_WIN32(conversion);
     }
-    CCriticalSectionLock lock(m_Lock);
+    CriticalSectionLock lock(m_Lock);
     if (!m_bOpened) {
         return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     }
@@ -277,7 +309,7 @@ HRESULT CWlanHostedNetwork::ApplyKey(const WString& strKey) {
 }
 
 HRESULT CWlanHostedNetwork::StartNetwork() {
-    CCriticalSectionLock lock(m_Lock);
+    CriticalSectionLock lock(m_Lock);
     if (!m_bOpened) {
         return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     }
@@ -285,7 +317,7 @@ HRESULT CWlanHostedNetwork::StartNetwork() {
 }
 
 HRESULT CWlanHostedNetwork::StopNetwork() {
-    CCriticalSectionLock lock(m_Lock);
+    CriticalSectionLock lock(m_Lock);
     if (!m_bOpened || m_State != wlan_hosted_network_active) {
         return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     }
@@ -293,7 +325,7 @@ HRESULT CWlanHostedNetwork::StopNetwork() {
 }
 
 HRESULT CWlanHostedNetwork::ForceStopNetwork() {
-    CCriticalSectionLock lock(m_Lock);
+    CriticalSectionLock lock(m_Lock);
     if (!m_bOpened || m_State != wlan_hosted_network_active) {
         return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     }

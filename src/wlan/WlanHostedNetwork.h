@@ -9,7 +9,9 @@
 #include "platform/wlansvc/wlanapi.h"
 #include "wlan/HostedNetworkNotificationSink.h"
 
+#include <array>
 #include <string>
+#include <vector>
 
 // Every operation returns a result code: 0 on success, negative on failure. Operations other than the
 // notification callback run on the window thread.
@@ -29,6 +31,10 @@ public:
     HRESULT QueryStarted(bool& bStarted);
     HRESULT QueryNetworkName(WString& strName);
     HRESULT QueryMaxPeers(DWORD& dwMaxPeers);
+    // Reads the name and client limit from the service again into the cache that the two queries above
+    // report: they may have changed outside the program since Open. On failure the cache stays as it was.
+    // Blocks on the wireless service.
+    HRESULT ReloadConnectionSettings();
     HRESULT ApplyConnectionSettings(const WString& strName, DWORD dwMaxPeers);
     // Installs the default key when the service holds none that can be shown.
     HRESULT QueryKey(WString& strKey);
@@ -45,6 +51,9 @@ public:
 private:
     void HandleNotification(const WLAN_NOTIFICATION_DATA* pData);
     void AddStation(const WLAN_HOSTED_NETWORK_PEER_STATE& peer);
+    // With m_Lock held: true, forgetting it, when the peer was listed by Open's status query and no
+    // notification of it has been handled since.
+    bool TakePeerReadAtOpenLocked(const BYTE* mac);
     void RemoveStation(const WLAN_HOSTED_NETWORK_PEER_STATE& peer);
     void HandleNetworkStarted();
     void HandleNetworkStopped();
@@ -65,7 +74,11 @@ private:
     WLAN_HOSTED_NETWORK_CONNECTION_SETTINGS m_ConnectionSettings{};
     WLAN_HOSTED_NETWORK_SECURITY_SETTINGS m_SecuritySettings{};
     WLAN_HOSTED_NETWORK_STATE m_State = wlan_hosted_network_unavailable;
-    CRefList<CWlanStation> m_Stations;                 // in the order of joining
+    CRefList<CWlanStation> m_Stations; // in the order of joining
+    // Peers that Open listed from the status query. Open registers for notifications before it queries, so
+    // a peer that joined in between is both in the status and told once more by a join notification, which
+    // must not list it twice.
+    std::vector<std::array<BYTE, 6>> m_PeersReadAtOpen;
     CHostedNetworkNotificationSink* m_pSink = nullptr; // not owned
     bool m_bOpened = false;
 };

@@ -127,17 +127,15 @@ TEST_F(RunConsoleCommandTest, ReplacesTheOutputWithWhatTheChildPrinted) {
         all += c.expected;
     }
     EXPECT_EQ(Copied(), all);
-    EXPECT_EQ(Debug(), all);
+    // The program's debug output carries its own lines only, never a child's.
+    EXPECT_TRUE(Debug().empty());
 }
 
-TEST_F(RunConsoleCommandTest, NullOutputIsStillDrainedAndEchoed) {
+TEST_F(RunConsoleCommandTest, NullOutputIsStillDrained) {
     WithoutStandardOutput();
     // Far more than a pipe holds: the child could only finish if its output was read.
     EXPECT_TRUE(RunLine("seq 1 100000", nullptr));
-    const std::string debug = Debug();
-    EXPECT_FALSE(debug.empty());
-    EXPECT_LE(debug.size(), 4096u);
-    EXPECT_EQ(Numbers(100000).compare(0, debug.size(), debug), 0);
+    EXPECT_TRUE(Debug().empty());
 }
 
 TEST_F(RunConsoleCommandTest, MissingProgramLeavesTheOutputAlone) {
@@ -145,7 +143,7 @@ TEST_F(RunConsoleCommandTest, MissingProgramLeavesTheOutputAlone) {
     EXPECT_FALSE(RunLine("pondwick-no-such-program --flag", &output));
     EXPECT_EQ(output, "kept");
     EXPECT_FALSE(AnyChildExists());
-    EXPECT_EQ(Debug(), "");
+    EXPECT_TRUE(Debug().empty());
 }
 
 TEST_F(RunConsoleCommandTest, FailedSetUpStartsNothingAndLeaksNothing) {
@@ -168,16 +166,27 @@ TEST_F(RunConsoleCommandTest, FailedSetUpStartsNothingAndLeaksNothing) {
     }
 }
 
-TEST_F(RunConsoleCommandTest, OneMegabyteWithoutStandardOutputKeepsTheFirstChunk) {
+// A windowed program has no standard output; what it captures must not depend on that, nor on how the child
+// splits its writes, up to the capture limit.
+TEST_F(RunConsoleCommandTest, WithoutStandardOutputEverythingUpToTheLimitIsCaptured) {
+    static const struct {
+        const char* commandLine;
+        std::string expected;
+    } kCases[] = {
+        {"sh -c \"echo a; sleep 0.2; echo b\"", "a\nb\n"}, // two writes, read apart
+        {"seq 1 160000", Numbers(160000)},                 // about 1 MB, within the limit
+        {"seq 1 300000", Numbers(300000).substr(0, kConsoleCaptureLimit)},
+    };
+    ASSERT_LE(Numbers(160000).size(), kConsoleCaptureLimit);
+    ASSERT_GT(Numbers(300000).size(), kConsoleCaptureLimit);
     WithoutStandardOutput();
-    const std::string all = Numbers(160000);
-    ASSERT_GT(all.size(), 1000000u);
-    std::string output;
-    EXPECT_TRUE(RunLine("seq 1 160000", &output));
-    EXPECT_FALSE(output.empty());
-    EXPECT_LE(output.size(), 4096u);
-    EXPECT_EQ(all.compare(0, output.size(), output), 0);
-    EXPECT_EQ(Debug(), output);
+    for (const auto& c : kCases) {
+        std::string output;
+        EXPECT_TRUE(RunLine(c.commandLine, &output)) << c.commandLine;
+        EXPECT_EQ(output.size(), c.expected.size()) << c.commandLine;
+        EXPECT_TRUE(output == c.expected) << c.commandLine;
+    }
+    EXPECT_TRUE(Debug().empty());
 }
 
 TEST_F(RunConsoleCommandTest, OneMegabyteWithStandardOutputIsCapturedAndCopied) {
@@ -187,7 +196,7 @@ TEST_F(RunConsoleCommandTest, OneMegabyteWithStandardOutputIsCapturedAndCopied) 
     const std::string all = Numbers(160000);
     EXPECT_EQ(output, all);
     EXPECT_EQ(Copied(), all);
-    EXPECT_EQ(Debug(), all);
+    EXPECT_TRUE(Debug().empty());
 }
 
 TEST_F(RunConsoleCommandTest, ReadFailureEndsReadingButNotTheRun) {
@@ -195,6 +204,17 @@ TEST_F(RunConsoleCommandTest, ReadFailureEndsReadingButNotTheRun) {
     std::string output = "old";
     EXPECT_TRUE(RunLine("sh -c \"echo small\"", &output));
     EXPECT_EQ(output, "");
+}
+
+// After a failed read the child may be blocked on a full pipe; the run must still end, and leave no child.
+TEST_F(RunConsoleCommandTest, ReadFailureWhileTheChildFillsThePipeStillEnds) {
+    WithoutStandardOutput();
+    pondwick::os::FailCall("ReadFile", ERROR_NOT_ENOUGH_MEMORY, 2);
+    std::string output;
+    EXPECT_TRUE(RunLine("seq 1 100000", &output));
+    EXPECT_FALSE(output.empty());
+    EXPECT_EQ(Numbers(100000).compare(0, output.size(), output), 0);
+    EXPECT_FALSE(AnyChildExists());
 }
 
 TEST_F(RunConsoleCommandTest, ConcurrentRunsShareNothing) {

@@ -102,12 +102,11 @@ enum class Outcome {
     WifiManagerFails,         // start-up goes no further than the hosted network manager
     SettingsNotLoaded,        // start-up completes, but the fields stay empty
     StartFails,               // the start's box; the window idle and the network not running
-    StartFailsAfterSharing,   // the same, with the sharing undone but still counted as set up
+    StartFailsAfterSharing,   // the same, after sharing was set up and undone
     StartsWithoutSharing,     // started, nothing shared, no message
     ShareFails,               // both boxes of a failed share; started only where the start comes first
     ShareFailsLeavingSharing, // the same, with the public side left shared: it cannot be read to be undone
     StopFails,                // the stop's box; the window and the network still started
-    StopLeavesSharing,        // stopped, but one connection's sharing could not be switched off
     SourcesShrink,            // refresh: sources may be missing, no message; the next refresh has them all
 };
 
@@ -124,9 +123,13 @@ struct Expectation {
 
 // The first row that matches decides.
 const Expectation kExpectations[] = {
-    // Start-up: the manager's Open is all or nothing; the settings load stops at its first failure, but a
-    // failed adapter query only keeps the adapter unknown, until the sources are filled and ask again.
+    // Start-up: the manager's Open is all or nothing; the settings load, which reads the name and limit
+    // again (the fourth property query), stops at its first failure, but a failed adapter query only keeps
+    // the adapter unknown, until the sources are filled and ask again.
     {Phase::StartUp, "WlanHostedNetworkQueryStatus", 1, Outcome::Unaffected, Stored::Preset},
+    {Phase::StartUp, "WlanHostedNetworkQueryProperty", 3, Outcome::SettingsNotLoaded, Stored::Preset},
+    {Phase::StartUpWithoutKey, "WlanHostedNetworkQueryProperty", 3, Outcome::SettingsNotLoaded,
+     Stored::Preset},
     {Phase::StartUp, "WlanHostedNetworkQuerySecondaryKey", kAnyOccurrence, Outcome::SettingsNotLoaded,
      Stored::Preset},
     {Phase::StartUpWithoutKey, "WlanHostedNetworkQueryStatus", 1, Outcome::Unaffected, Stored::DefaultKey},
@@ -175,7 +178,7 @@ const Expectation kExpectations[] = {
      Stored::NameAndLimit},
     {Phase::StartOnOlderWindows, "WlanHostedNetworkSetSecondaryKey", kAnyOccurrence, Outcome::StartFails,
      Stored::NameAndLimit},
-    // The sharing set up before the start is taken back, but the window goes on counting it as in force.
+    // The sharing set up before the start is taken back, and the window no longer counts it as its own.
     {Phase::StartOnOlderWindows, "WlanHostedNetworkStartUsing", kAnyOccurrence,
      Outcome::StartFailsAfterSharing, Stored::All},
     {Phase::StartOnOlderWindows, nullptr, kAnyOccurrence, Outcome::Unaffected, Stored::All},
@@ -200,6 +203,10 @@ const Expectation kExpectations[] = {
     {Phase::StartLasting, "get_SharingEnabled", kAnyOccurrence, Outcome::ShareFails, Stored::All},
     {Phase::StartLasting, "EnableSharing", kAnyOccurrence, Outcome::ShareFails, Stored::All},
     {Phase::StartLasting, "WlanHostedNetworkQueryStatus", kAnyOccurrence, Outcome::Unaffected, Stored::All},
+    // The start reads what the service holds before it compares; what cannot be read is written anyway.
+    {Phase::StartLasting, "WlanHostedNetworkQueryProperty", kAnyOccurrence, Outcome::Unaffected, Stored::All},
+    {Phase::StartLasting, "WlanHostedNetworkQuerySecondaryKey", kAnyOccurrence, Outcome::Unaffected,
+     Stored::All},
     {Phase::StartLasting, "get_SharingConnectionType", kAnyOccurrence, Outcome::Unaffected, Stored::All},
     // The rest are made only while the sharing manager is created again.
     {Phase::StartLasting, nullptr, kAnyOccurrence, Outcome::StartsWithoutSharing, Stored::All},
@@ -222,14 +229,9 @@ const Expectation kExpectations[] = {
     {Phase::StartOnOlderWindowsLasting, "EnableSharing", kAnyOccurrence, Outcome::ShareFails, Stored::All},
     {Phase::StartOnOlderWindowsLasting, nullptr, kAnyOccurrence, Outcome::Unaffected, Stored::All},
 
-    // Stop after sharing: every sharing error is swallowed, so a connection whose sharing cannot be read
-    // or switched off stays shared; then the forced stop.
+    // Stop after sharing: sharing off, then the forced stop. A sharing call that fails once is overcome: the
+    // failure is logged, and the sharing is switched off again once the network has stopped.
     {Phase::Stop, "WlanHostedNetworkForceStop", kAnyOccurrence, Outcome::StopFails, Stored::Preset},
-    {Phase::Stop, "get_SharingEnabled", 0, Outcome::StopLeavesSharing, Stored::Preset},
-    {Phase::Stop, "get_SharingEnabled", 3, Outcome::StopLeavesSharing, Stored::Preset},
-    {Phase::Stop, "get_SharingConnectionType", 0, Outcome::StopLeavesSharing, Stored::Preset},
-    {Phase::Stop, "get_SharingConnectionType", 1, Outcome::StopLeavesSharing, Stored::Preset},
-    {Phase::Stop, "DisableSharing", kAnyOccurrence, Outcome::StopLeavesSharing, Stored::Preset},
     {Phase::Stop, nullptr, kAnyOccurrence, Outcome::Unaffected, Stored::Preset},
 
     // A refresh's own result is not looked at: the sources are those that could be read.
@@ -671,7 +673,7 @@ void FaultSweepTest::Expect(Phase phase, Outcome outcome, Stored stored, const O
     case Outcome::StartFailsAfterSharing:
         EXPECT_EQ(seen.boxes, std::vector<WString>{kStartFailed});
         EXPECT_FALSE(seen.started);
-        EXPECT_EQ(seen.icsActive, outcome == Outcome::StartFailsAfterSharing);
+        EXPECT_FALSE(seen.icsActive);
         EXPECT_EQ(Contains(lines, kIcsEnabled), outcome == Outcome::StartFailsAfterSharing);
         EXPECT_TRUE(sharingOff);
         break;
@@ -700,13 +702,6 @@ void FaultSweepTest::Expect(Phase phase, Outcome outcome, Stored stored, const O
         EXPECT_TRUE(Contains(lines, kIcsDisabled));
         EXPECT_FALSE(Contains(lines, kStopped));
         EXPECT_TRUE(sharingOff);
-        break;
-    case Outcome::StopLeavesSharing:
-        EXPECT_TRUE(seen.boxes.empty());
-        EXPECT_FALSE(seen.started);
-        EXPECT_EQ(seen.rows, 0);
-        EXPECT_TRUE(Contains(lines, kIcsDisabled));
-        EXPECT_FALSE(sharingOff);
         break;
     case Outcome::SourcesShrink:
         EXPECT_TRUE(seen.boxes.empty());

@@ -1,9 +1,14 @@
 // The window's reaction to the hosted network's notifications, and the client list they keep.
 #include "HotspotFixture.h"
+#include "clients/WlanDevice.h"
 #include "core/WlanStation.h"
 #include "platform/sharing/backend.h"
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace pondwick::test {
 namespace {
@@ -83,6 +88,88 @@ TEST_F(EventsTest, ADeviceJoiningTwiceHasTwoRowsAndEachLeaveRemovesTheOlder) {
     });
 }
 
+// Ten clients whose resolvers are all in the middle of a cycle leave at once, as when the network stops: the
+// window must ask every resolver to end before it waits for any, so the wait is for all of them together.
+TEST_F(EventsTest, ClientsLeavingTogetherHaveTheirResolversAskedToEndBeforeAnyWait) {
+    constexpr int kClients = 10;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int sleeping = 0;  // guarded by mutex: resolvers inside their cycle's sleep
+    bool open = false; // guarded by mutex: the sleeps may return
+    CResolverHooks hooks;
+    hooks.runCommand = [](LPCWSTR, std::string* output) {
+        if (output != nullptr) {
+            output->clear(); // the table never lists them: they stay unresolved
+        }
+        return true;
+    };
+    hooks.sleep = [&](DWORD) {
+        std::unique_lock lock(mutex);
+        ++sleeping;
+        changed.notify_all();
+        changed.wait(lock, [&] { return open; });
+        --sleeping;
+        lock.unlock();
+        std::this_thread::yield(); // once open, a resolver still polling must not starve the others
+    };
+    CWlanDevice::SetHooksForNewDevices(hooks);
+
+    std::vector<std::array<BYTE, 6>> macs;
+    for (int i = 0; i < kClients; ++i) {
+        macs.push_back({0x02, 0x10, 0x20, 0x30, 0x40, static_cast<BYTE>(i)});
+    }
+    std::vector<CWlanDevice*> devices;
+    std::vector<int> stillAskedToRunAtEachPause;
+    WithWindow([&] {
+        for (const auto& mac : macs) {
+            Station(true, mac.data());
+        }
+        WaitFor([&] { return dlg.m_ListClients.GetItemCount() == kClients; });
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return sleeping == kClients; });
+        }
+        for (auto position = dlg.m_Devices.GetHeadPosition(); position != nullptr;) {
+            CWlanDevice* device = dlg.m_Devices.GetNext(position);
+            device->AddRef();
+            devices.push_back(device);
+        }
+
+        dlg.onPause = [&](DWORD) {
+            int asked = 0;
+            for (const CWlanDevice* device : devices) {
+                asked += device->IsRunFlagSet() ? 1 : 0;
+            }
+            stillAskedToRunAtEachPause.push_back(asked);
+            std::lock_guard lock(mutex);
+            open = true;
+            changed.notify_all();
+        };
+        for (const auto& mac : macs) {
+            Station(false, mac.data()); // all queued before the window drains any
+        }
+        WaitFor([&] { return dlg.m_ListClients.GetItemCount() == 0; });
+        dlg.onPause = nullptr;
+
+        ASSERT_FALSE(stillAskedToRunAtEachPause.empty());
+        EXPECT_EQ(stillAskedToRunAtEachPause.front(), 0);
+        // The window still waited: every resolver has ended by the time the leaves are handled.
+        for (const CWlanDevice* device : devices) {
+            EXPECT_FALSE(device->IsResolverRunning());
+        }
+        EXPECT_EQ(LinesAbout(TEXT("left")).size(), static_cast<std::size_t>(kClients));
+    });
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    CWlanDevice::SetHooksForNewDevices({});
+    for (CWlanDevice* device : devices) {
+        device->Release();
+    }
+}
+
 TEST_F(EventsTest, UnavailableWhileSharingSwitchesSharingOffBeforeDisablingTheButtons) {
     WithWindow([&] {
         ClickStart();
@@ -133,6 +220,27 @@ TEST_F(EventsTest, AvailableAgainReloadsTheFieldsAndTheIdleButtons) {
         EXPECT_FALSE(dlg.m_BtnStop.IsWindowEnabled());
         EXPECT_TRUE(dlg.m_ComboSource.IsWindowEnabled());
         EXPECT_TRUE(Logged(TEXT("Hosted network is available on current NIC(s).")));
+    });
+}
+
+// While the radio was away the service's settings were changed outside the program: the fields must show
+// what the service holds now, not what it held when the window opened.
+TEST_F(EventsTest, AvailableAgainShowsSettingsChangedOutsideTheProgram) {
+    WithWindow([&] {
+        m_service.SetRadio(false);
+        WaitFor([&] { return !dlg.m_BtnStart.IsWindowEnabled(); });
+        PresetService(TEXT("Reloaded"), 4, TEXT("other-secret"));
+
+        m_service.SetRadio(true);
+        WaitFor([&] { return dlg.m_BtnStart.IsWindowEnabled(); });
+
+        CString text;
+        dlg.m_EditSsid.GetWindowText(text);
+        EXPECT_EQ(text, TEXT("Reloaded"));
+        dlg.m_EditMaxClients.GetWindowText(text);
+        EXPECT_EQ(text, TEXT("4"));
+        dlg.m_EditKey.GetWindowText(text);
+        EXPECT_EQ(text, TEXT("other-secret"));
     });
 }
 

@@ -39,6 +39,9 @@ void HotspotDlg::RunConsoleTool(LPCWSTR commandLine) {
 
 void HotspotDlg::PauseWindowThread(DWORD milliseconds) {
     pauses.push_back(milliseconds);
+    if (onPause) {
+        onPause(milliseconds);
+    }
     pauseWaitCursors.push_back(ui::WaitCursorDepth());
     if (milliseconds != 1000) {
         Sleep(milliseconds);

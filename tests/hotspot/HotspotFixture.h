@@ -11,6 +11,7 @@
 #include "sim/wlan/WlanService.h"
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,10 +40,11 @@ public:
     using CPondwickDlg::m_SpinMaxClients;
     using CPondwickDlg::m_StaticOnOff;
 
-    std::vector<WString> commands;     // window thread only
-    std::vector<DWORD> pauses;         // window thread only
-    std::vector<int> pauseWaitCursors; // window thread only: wait cursors in force during each pause
-    int eventMessages = 0;             // window thread only
+    std::vector<WString> commands;      // window thread only
+    std::vector<DWORD> pauses;          // window thread only
+    std::vector<int> pauseWaitCursors;  // window thread only: wait cursors in force during each pause
+    int eventMessages = 0;              // window thread only
+    std::function<void(DWORD)> onPause; // window thread only: told of each pause before it happens
 
 protected:
     void RunConsoleTool(LPCWSTR commandLine) override;

@@ -3,6 +3,10 @@
 #include "HotspotFixture.h"
 #include "platform/sharing/backend.h"
 #include "platform/ui/wait_cursor.h"
+#include "platform/wlansvc/wlanapi.h"
+
+#include <cstring>
+#include <functional>
 
 namespace pondwick::test {
 namespace {
@@ -105,6 +109,44 @@ const WriteCase kWriteCases[] = {
 INSTANTIATE_TEST_SUITE_P(Changes, StartWritesTest, ::testing::ValuesIn(kWriteCases),
                          [](const auto& testInfo) { return std::string(testInfo.param.what); });
 
+// Settings changed outside the program while the window is open: a start compares with what the service
+// holds then, so that what runs is what the window shows.
+TEST_F(StartStopTest, AStartWritesWhatTheWindowShowsWhenTheServiceChangedOutsideTheProgram) {
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } kCases[] = {
+        {"other settings", [this] { PresetService(TEXT("Reloaded"), 4, TEXT("other-secret")); }},
+        {"service reset, no key", [this] { ASSERT_EQ(m_service.Reset(), 0u); }},
+    };
+    WithWindow([&] {
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(c.what);
+            c.change();
+            ClickStart();
+
+            EXPECT_TRUE(BoxTexts().empty());
+            EXPECT_TRUE(dlg.m_bHostedNetworkStarted);
+            EXPECT_EQ(ServiceKey(), TEXT("first-secret"));
+            std::vector<BYTE> data;
+            DWORD valueType = 0;
+            ASSERT_EQ(
+                m_service.QueryProperty(wlan_hosted_network_opcode_connection_settings, data, valueType), 0u);
+            WLAN_HOSTED_NETWORK_CONNECTION_SETTINGS settings{};
+            ASSERT_GE(data.size(), sizeof settings);
+            std::memcpy(&settings, data.data(), sizeof settings);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(settings.hostedNetworkSSID.ucSSID),
+                                  settings.hostedNetworkSSID.uSSIDLength),
+                      "Cafe");
+            EXPECT_EQ(settings.dwMaxNumberOfPeers, 5u);
+            WaitFor([&] { return dlg.m_StaticOnOff.GetWindowTextLength() == 2; }); // "ON"
+            ClickStop();
+            ASSERT_FALSE(dlg.m_bHostedNetworkStarted);
+            WaitFor([&] { return dlg.m_StaticOnOff.GetWindowTextLength() == 3; }); // "OFF"
+        }
+    });
+}
+
 TEST_F(StartStopTest, OnOlderWindowsSharingComesFirstAndAFailedStartRestoresTheEarlierSharing) {
     SetMachine(true, 6, 1);
     PresetSharing("Ethernet 2", kHostedName);
@@ -131,6 +173,14 @@ TEST_F(StartStopTest, OnOlderWindowsSharingComesFirstAndAFailedStartRestoresTheE
         EXPECT_FALSE(dlg.m_bHostedNetworkStarted);
         EXPECT_TRUE(IdleControls());
         EXPECT_TRUE(dlg.pauses.empty());
+
+        // The sharing in force is the user's own again: losing the network must not switch it off.
+        EXPECT_FALSE(dlg.m_bIcsActive);
+        m_service.SetRadio(false);
+        WaitFor([&] { return !dlg.m_BtnStart.IsWindowEnabled(); });
+        EXPECT_EQ(SideOf("Ethernet 2"), SharingSide::Public);
+        EXPECT_EQ(SideOf(kHostedName), SharingSide::Private);
+        EXPECT_FALSE(Logged(TEXT("Successfully disabled ICS.")));
     });
 }
 
@@ -169,6 +219,29 @@ TEST_F(StartStopTest, StopAfterSharingSwitchesSharingOffAndForceStops) {
         EXPECT_EQ(SideOf(kHostedName), SharingSide::Off);
         EXPECT_TRUE(Logged(TEXT("Successfully disabled ICS.")));
         EXPECT_TRUE(Logged(TEXT("Stopped using hosted network.")));
+        EXPECT_TRUE(IdleControls());
+    });
+}
+
+// Sharing that cannot be switched off is reported as such, and the stop is no success; the network still
+// stops, and the window goes on counting the sharing as its own, to switch off when it next can.
+TEST_F(StartStopTest, AStopWhoseSharingCannotBeSwitchedOffReportsTheFailure) {
+    WithWindow([&] {
+        ClickStart();
+        ASSERT_TRUE(dlg.m_bIcsActive);
+        WaitFor([&] { return dlg.m_StaticOnOff.GetWindowTextLength() == 2; }); // "ON"
+        ArmFault("DisableSharing", E_FAIL, /*once=*/false, GuidOf("Ethernet"));
+
+        ClickStop();
+
+        EXPECT_EQ(BoxTexts(),
+                  std::vector<WString>{TEXT("Failed to stop the hostednetwork. Error code 80004005.")});
+        EXPECT_TRUE(Logged(TEXT("Failed to disable ICS. Error code 80004005.")));
+        EXPECT_FALSE(Logged(TEXT("Successfully disabled ICS.")));
+        EXPECT_TRUE(dlg.m_bIcsActive);
+        EXPECT_EQ(SideOf("Ethernet"), SharingSide::Public);
+        EXPECT_FALSE(ServiceActive());
+        EXPECT_FALSE(dlg.m_bHostedNetworkStarted);
         EXPECT_TRUE(IdleControls());
     });
 }

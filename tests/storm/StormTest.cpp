@@ -358,11 +358,9 @@ TEST_F(NotificationStormTest, TheWindowClosesAndGoesAwayWhileTheStormGoesOn) {
 
 // The window opens while the storm is on: the clients it finds at start and those it is told of afterwards
 // must add up to the service's clients, none twice and none missing.
-// Disabled until the manager's opening is mended: it registers for notifications before it reads the
-// network's status, and the notifications delivered in between describe changes the status already holds,
-// so a client that joins in that gap is listed twice ("told twice" below) until the network next stops.
-// It fails in about one run of several (--gtest_also_run_disabled_tests).
-TEST_F(NotificationStormTest, DISABLED_TheWindowOpensInTheMiddleOfTheStorm) {
+// The manager registers for notifications before it reads the network's status, so a client that joins in
+// between is both in the status and told by a notification; it must still be listed once.
+TEST_F(NotificationStormTest, TheWindowOpensInTheMiddleOfTheStorm) {
     m_pWatchdog->Phase("storm while the window opens");
     Raise(m_unpaced); // nothing drains before the window is up
     StartStorm(kStormSize);

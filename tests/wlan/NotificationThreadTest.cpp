@@ -7,7 +7,10 @@
 #include "wlan/WlanHostedNetwork.h"
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -47,6 +50,87 @@ TEST_F(HostedNetworkTest, AStartedNetworkReportsItsClientsAndItsEnd) {
         EXPECT_EQ(sink.WaitFor(expected.size()), expected);
         manager.DetachSink();
     }
+}
+
+// Forwards every call to the in-process service, and before the first status query lets a client join: the
+// join notification is then on its way while the status already lists the client.
+class JoinBeforeStatusBackend final : public pondwick::wlansvc::Backend {
+public:
+    JoinBeforeStatusBackend(pondwick::wlansvc::Backend& inner, std::function<void()> beforeStatus)
+        : m_inner(inner), m_beforeStatus(std::move(beforeStatus)) {}
+
+    DWORD Open(pondwick::wlansvc::NotificationListener* listener,
+               std::unique_ptr<pondwick::wlansvc::Session>& session) override {
+        std::unique_ptr<pondwick::wlansvc::Session> inner;
+        const DWORD error = m_inner.Open(listener, inner);
+        if (error == 0) {
+            session = std::make_unique<Forwarding>(std::move(inner), *this);
+        }
+        return error;
+    }
+    DWORD TakeFault(std::string_view call) override { return m_inner.TakeFault(call); }
+
+private:
+    struct Forwarding final : pondwick::wlansvc::Session {
+        Forwarding(std::unique_ptr<pondwick::wlansvc::Session> inner, JoinBeforeStatusBackend& owner)
+            : m_session(std::move(inner)), m_owner(owner) {}
+        DWORD RegisterNotification(DWORD source) override { return m_session->RegisterNotification(source); }
+        DWORD InitSettings() override { return m_session->InitSettings(); }
+        DWORD QueryProperty(DWORD opcode, std::vector<BYTE>& data, DWORD& valueType) override {
+            return m_session->QueryProperty(opcode, data, valueType);
+        }
+        DWORD SetProperty(DWORD opcode, const std::vector<BYTE>& data) override {
+            return m_session->SetProperty(opcode, data);
+        }
+        DWORD QueryStatus(pondwick::wlansvc::ServiceStatus& status) override {
+            if (m_owner.m_beforeStatus) {
+                std::exchange(m_owner.m_beforeStatus, nullptr)();
+            }
+            return m_session->QueryStatus(status);
+        }
+        DWORD QuerySecondaryKey(pondwick::wlansvc::SecondaryKey& key) override {
+            return m_session->QuerySecondaryKey(key);
+        }
+        DWORD SetSecondaryKey(const pondwick::wlansvc::SecondaryKey& key) override {
+            return m_session->SetSecondaryKey(key);
+        }
+        DWORD StartUsing() override { return m_session->StartUsing(); }
+        DWORD StopUsing() override { return m_session->StopUsing(); }
+        DWORD ForceStop() override { return m_session->ForceStop(); }
+        void Close() override { m_session->Close(); }
+
+        std::unique_ptr<pondwick::wlansvc::Session> m_session;
+        JoinBeforeStatusBackend& m_owner;
+    };
+
+    pondwick::wlansvc::Backend& m_inner;
+    std::function<void()> m_beforeStatus; // used once, on the opening thread
+};
+
+TEST_F(HostedNetworkTest, AClientJoiningWhileTheManagerOpensIsListedOnce) {
+    ASSERT_EQ(m_service.StartUsing(), 0u);
+    ASSERT_EQ(Join("02:00:00:00:00:01"), 0u); // before the manager registers
+    JoinBeforeStatusBackend backend(m_backend, [&] { EXPECT_EQ(Join("02:00:00:00:00:02"), 0u); });
+    pondwick::wlansvc::SetBackendForTesting(&backend);
+    {
+        CWlanHostedNetwork manager;
+        ASSERT_EQ(manager.Open(), S_OK);
+        RecordingSink sink;
+        ASSERT_EQ(manager.AttachSink(&sink), S_OK);
+        // Notifications come in order: once this join is told, the one from the opening has been handled.
+        ASSERT_EQ(Join("02:00:00:00:00:03"), 0u);
+        ASSERT_EQ(m_service.ForceStop(), 0u);
+        std::vector<std::string> expected{"joined 02-00-00-00-00-01",
+                                          "joined 02-00-00-00-00-02",
+                                          "joined 02-00-00-00-00-03",
+                                          "left 02-00-00-00-00-01",
+                                          "left 02-00-00-00-00-02",
+                                          "left 02-00-00-00-00-03",
+                                          "stopped"};
+        EXPECT_EQ(sink.WaitFor(expected.size()), expected);
+        manager.DetachSink();
+    }
+    pondwick::wlansvc::SetBackendForTesting(&m_backend);
 }
 
 // A sink whose first station call blocks until the test lets it go.

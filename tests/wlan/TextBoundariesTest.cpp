@@ -153,6 +153,8 @@ TEST_F(HostedNetworkTest, AFailedDefaultInstallLeavesTheKeyTextAlone) {
     EXPECT_EQ(key, TEXT("untouched"));
 }
 
+// The service counts a key in bytes of the ANSI code page, so the setting is judged the same way: one that
+// could never be installed gives the shipped key instead of leaving the service without one.
 TEST_F(HostedNetworkTest, TheDefaultKeySettingFallsBackWhenOutOfRange) {
     const std::string configDir = testing::TempDir() + "pondwick-config-" + std::to_string(getpid());
     ASSERT_EQ(system(("mkdir -p '" + configDir + "/pondwick'").c_str()), 0);
@@ -160,6 +162,7 @@ TEST_F(HostedNetworkTest, TheDefaultKeySettingFallsBackWhenOutOfRange) {
         const char* environment; // null: unset
         const char* file;        // null: no file
         WString expected;
+        const char* codePage = nullptr; // null: the default (UTF-8)
     } kCases[] = {
         {nullptr, nullptr, TEXT("SoftApDefault98760")},
         {"MyDefault1", nullptr, TEXT("MyDefault1")},
@@ -171,11 +174,33 @@ TEST_F(HostedNetworkTest, TheDefaultKeySettingFallsBackWhenOutOfRange) {
         {nullptr, "other=1\ndefault_key=FromTheFile\n", TEXT("FromTheFile")},
         {nullptr, "default_key=tiny\n", TEXT("SoftApDefault98760")},
         {"FromEnvironment", "default_key=FromTheFile\n", TEXT("FromEnvironment")},
+        // 32 characters, but 64 bytes in UTF-8; 31 of them are 62 bytes; in Windows-1252 each is one byte.
+        {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+         "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
+         nullptr, TEXT("SoftApDefault98760")},
+        {nullptr,
+         "default_key=\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+         "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+         "\u00e9\u00e9\u00e9\u00e9\n",
+         TEXT("SoftApDefault98760")},
+        {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+         "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
+         nullptr, Repeat(TEXT("\u00e9"), 31)},
+        {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+         "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
+         nullptr, Repeat(TEXT("\u00e9"), 32), "1252"},
+        {"Snowman\u2603", nullptr, TEXT("SoftApDefault98760"), "1252"}, // not in the code page
+        {"Snowman\u2603", nullptr, TEXT("Snowman\u2603")},
     };
     setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
     for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message()
                      << (c.environment ? c.environment : "-") << " / " << (c.file ? c.file : "-"));
+        if (c.codePage != nullptr) {
+            UseCodePage(c.codePage);
+        } else {
+            unsetenv("PONDWICK_ACP");
+        }
         if (c.environment != nullptr) {
             setenv("PONDWICK_DEFAULT_KEY", c.environment, 1);
         } else {
@@ -194,6 +219,7 @@ TEST_F(HostedNetworkTest, TheDefaultKeySettingFallsBackWhenOutOfRange) {
         EXPECT_EQ(manager.QueryKey(key), S_OK);
         EXPECT_EQ(key, c.expected);
     }
+    unsetenv("PONDWICK_ACP");
     system(("rm -rf '" + configDir + "'").c_str());
 }
 

@@ -1,5 +1,7 @@
 #include "tools/common/ArpTool.h"
 
+#include "platform/os/hex.h"
+
 #include <cstdio>
 #include <sstream>
 
@@ -17,10 +19,7 @@ void AppendPadded(std::string& line, const std::string& text) {
 }
 
 std::string FormatMac(const std::array<std::uint8_t, 6>& mac) {
-    char text[18];
-    std::snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", mac[0], mac[1], mac[2], mac[3], mac[4],
-                  mac[5]);
-    return text;
+    return pondwick::os::FormatMacAddress(mac.data(), pondwick::os::HexCase::Lower);
 }
 
 bool ParseColonMac(const std::string& text, std::array<std::uint8_t, 6>& mac) {

@@ -1,6 +1,8 @@
 // GUID comparison and text form. Only portable code lives here.
 #include "platform/win/guid.h"
 
+#include "platform/os/hex.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -16,22 +18,7 @@ std::string GuidToString(REFGUID g) {
     return text;
 }
 
-namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-} // namespace
+using pondwick::os::HexDigitValue;
 
 std::optional<GUID> GuidFromString(const std::string& text) {
     std::string body = text;
@@ -47,8 +34,8 @@ std::optional<GUID> GuidFromString(const std::string& text) {
         if (i == 8 || i == 13 || i == 18 || i == 23) {
             continue;
         }
-        const int hi = HexValue(body[i]);
-        const int lo = HexValue(body[i + 1]);
+        const int hi = HexDigitValue(body[i]);
+        const int lo = HexDigitValue(body[i + 1]);
         if (hi < 0 || lo < 0) {
             return std::nullopt;
         }

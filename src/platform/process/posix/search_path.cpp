@@ -1,4 +1,6 @@
 // The program's own folder and its search path, on POSIX systems. Only POSIX code lives here.
+#include "platform/os/posix/search_path.h"
+
 #include "platform/os/codepage.h"
 #include "platform/process/process.h"
 
@@ -31,13 +33,9 @@ bool PutFolderFirstOnSearchPath(WStringView folder) {
     const std::string first = pondwick::os::Utf16ToUtf8(WString(folder));
     std::string path = first;
     if (const char* current = std::getenv("PATH"); current != nullptr) {
-        std::string_view rest = current;
-        while (!rest.empty()) {
-            const std::size_t colon = rest.find(':');
-            const std::string_view entry = rest.substr(0, colon);
-            rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-            if (!entry.empty() && entry != first) {
-                path += ':';
+        for (const std::string_view entry : pondwick::os::SplitSearchPath(current)) {
+            if (entry != first) {
+                path += pondwick::os::kSearchPathSeparator;
                 path.append(entry);
             }
         }

@@ -2,6 +2,7 @@
 // process descriptor, and reaping. Only POSIX code lives here.
 #include "platform/os/codepage.h"
 #include "platform/os/fault.h"
+#include "platform/os/posix/search_path.h"
 #include "platform/process/posix/file_object.h"
 #include "platform/process/process.h"
 #include "platform/win/errors.h"
@@ -176,18 +177,8 @@ int FindProgram(const std::string& name, std::string* path) {
     const char* variable = std::getenv("PATH");
     const std::string search = variable != nullptr ? variable : "/usr/local/bin:/usr/bin:/bin";
     bool denied = false;
-    std::size_t start = 0;
-    while (start <= search.size()) {
-        std::size_t end = search.find(':', start);
-        if (end == std::string::npos) {
-            end = search.size();
-        }
-        const std::string folder = search.substr(start, end - start);
-        start = end + 1;
-        if (folder.empty()) {
-            continue;
-        }
-        std::string candidate = folder + "/" + name;
+    for (const std::string_view folder : pondwick::os::SplitSearchPath(search)) {
+        std::string candidate = std::string(folder) + "/" + name;
         if (IsExecutableFile(candidate, &error)) {
             *path = std::move(candidate);
             return 0;
