@@ -68,9 +68,10 @@ int main(int argc, char** argv) {
     const auto runner = reporter.Median("BM_RunConsoleCommand");
     using pondwick::bench::RatioLine;
     std::string text = "# Console command runner\n\n" + pondwick::bench::RunConditions();
-    text += "RunConsoleCommand(\"true\") (search path, pipes, hidden child, wait) against posix_spawn and "
-            "waitpid of the same\nprogram by its full path; the cases take turns in 7 repetitions of at least "
-            "0.3 s each.\n\n";
+    text +=
+        "RunConsoleCommand(\"true\") (search path, pipes, hidden child, wait) against posix_spawn and "
+        "waitpid of the same\nprogram by its full path; the cases take turns in 7 repetitions of at least "
+        "0.3 s each.\n\n";
     text += pondwick::bench::MediansTable(reporter, {"BM_BareSpawnAndWait", "BM_RunConsoleCommand"});
     text += "\n";
     text += RatioLine("RunConsoleCommand / bare spawn-and-wait, wall clock", runner.real, bare.real);

@@ -47,7 +47,8 @@ void PrintRatio(const char* what, double numerator, double denominator) {
 
 std::string MediansTable(const RatioReporter& reporter, const std::vector<std::string>& functions) {
     // The library reports in each benchmark's own unit; every benchmark here keeps the default, nanoseconds.
-    std::string table = "benchmark                              median wall us   median CPU us (this process)\n";
+    std::string table =
+        "benchmark                              median wall us   median CPU us (this process)\n";
     for (const std::string& function : functions) {
         const RatioReporter::Times times = reporter.Median(function);
         char line[200];

@@ -126,10 +126,11 @@ int main(int argc, char** argv) {
     const double cycle = reporter.Median("BM_ResolverCycle").real;
     std::string text = "# Resolver cycle\n\n" + pondwick::bench::RunConditions();
     text += "The service runs with the hotspot started and one client with an address; each cycle finds it.\n"
-            "Floor: our arp -a spawned with posix_spawn, its output read from a pipe to the end, and waited for.\n"
+            "Floor: our arp -a spawned with posix_spawn, its output read from a pipe to the end, and waited "
+            "for.\n"
             "The cases take turns in 7 repetitions of at least 0.3 s each.\n\n";
-    text += pondwick::bench::MediansTable(reporter,
-                                          {"BM_SpawnReadAndWaitOfOurArp", "BM_ResolverCycle", "BM_SystemArp"});
+    text += pondwick::bench::MediansTable(
+        reporter, {"BM_SpawnReadAndWaitOfOurArp", "BM_ResolverCycle", "BM_SystemArp"});
     text += "\n";
     text += RatioLine("resolver cycle / floor (spawn, read and wait of arp -a), wall clock", cycle, floor);
     if (cycle > 0 && floor > 0) {

@@ -216,14 +216,14 @@ int main(int argc, char** argv) {
     const Distribution notification(g_handled);
     std::ostringstream body;
     body << pondwick::bench::RunConditions();
-    body
-        << "From the request that makes the service process send a state change to the posted message's arrival "
-           "at the window's WindowProc,\nand to the return of the window's handler "
-           "(service -> socket -> reader thread -> delivery thread -> manager -> sink -> "
-           "posted message -> window thread),\nagainst a bare SOCK_SEQPACKET round trip between two threads "
-           "(and two processes); "
-           "the cases take turns in "
-        << kRepetitions << " repetitions of " << kEventsPerRepetition << " events.\n\n";
+    body << "From the request that makes the service process send a state change to the posted message's "
+            "arrival "
+            "at the window's WindowProc,\nand to the return of the window's handler "
+            "(service -> socket -> reader thread -> delivery thread -> manager -> sink -> "
+            "posted message -> window thread),\nagainst a bare SOCK_SEQPACKET round trip between two threads "
+            "(and two processes); "
+            "the cases take turns in "
+         << kRepetitions << " repetitions of " << kEventsPerRepetition << " events.\n\n";
     body << "case                               samples   p50 ms    p99 ms  p99.9 ms    max ms\n";
     body << Row("bare socket-pair round trip", bare);
     body << Row("bare round trip between processes", bareProcesses);
@@ -242,8 +242,9 @@ int main(int argc, char** argv) {
         "\narrival / bare round trip between threads: p50 %.1fx, p99 %.1fx"
         "\narrival / bare round trip between processes: p50 %.1fx, p99 %.1fx\n",
         ratio(notification, bare, 50), p99Ratio, p99Ratio > 0 && p99Ratio <= 10.0 ? "met" : "missed",
-        ratio(notification, bareProcesses, 50), ratio(notification, bareProcesses, 99), ratio(arrival, bare, 50),
-        ratio(arrival, bare, 99), ratio(arrival, bareProcesses, 50), ratio(arrival, bareProcesses, 99));
+        ratio(notification, bareProcesses, 50), ratio(notification, bareProcesses, 99),
+        ratio(arrival, bare, 50), ratio(arrival, bare, 99), ratio(arrival, bareProcesses, 50),
+        ratio(arrival, bareProcesses, 99));
     body << ratios;
     pondwick::bench::WriteResultsSection("Notification latency", body.str());
     return 0;

@@ -50,11 +50,12 @@ protected:
     // As the program does: its own tools come first.
     pondwick::test::ScopedEnv m_path{"PATH", ToolsFirstOnPath()};
     HANDLE m_hFinished = nullptr;
-    std::optional<pondwick::test::DebugCapture> m_capture{std::in_place, [this](std::string_view text) {
-        if (text == "-----\nCWlanDevice::ArpProc finished...\n") {
-            SetEvent(m_hFinished);
-        }
-    }};
+    std::optional<pondwick::test::DebugCapture> m_capture{
+        std::in_place, [this](std::string_view text) {
+            if (text == "-----\nCWlanDevice::ArpProc finished...\n") {
+                SetEvent(m_hFinished);
+            }
+        }};
 };
 
 TEST_F(ResolverIntegrationTest, AJoinedClientIsListedAndResolved) {

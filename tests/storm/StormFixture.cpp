@@ -29,7 +29,8 @@ const WStringView kStateLines[] = {
     TEXT("Hosted network is available on current NIC(s)."),
 };
 
-// The line of an activity log entry about a notification, without its stamp; empty for every other debug text.
+// The line of an activity log entry about a notification, without its stamp; empty for every other debug
+// text.
 WString NotificationLine(std::string_view text) {
     const std::optional<WString> line = ActivityLine(text);
     if (!line) {

@@ -1,6 +1,6 @@
-// Message boxes answered as a user pressing OK, and recorded, while the object lives. Other modal windows go to
-// `others` when given (a result answers them, nothing lets them run), else run as usual. The hook that was in
-// place before comes back at the end.
+// Message boxes answered as a user pressing OK, and recorded, while the object lives. Other modal windows go
+// to `others` when given (a result answers them, nothing lets them run), else run as usual. The hook that was
+// in place before comes back at the end.
 #pragma once
 
 #include "platform/ui/message_box.h"

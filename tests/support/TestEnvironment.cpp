@@ -11,7 +11,8 @@
 namespace pondwick::test {
 
 PrivateFolder::PrivateFolder(const char* prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot make a private folder " + pattern);
     }
@@ -43,11 +44,9 @@ ScopedEnv::~ScopedEnv() {
 }
 
 IsolatedSettings::IsolatedSettings()
-    : m_policyRoot("pondwick-policy"),
-      m_policy("PONDWICK_POLICY_ROOT", m_policyRoot.Path()),
+    : m_policyRoot("pondwick-policy"), m_policy("PONDWICK_POLICY_ROOT", m_policyRoot.Path()),
       m_config("XDG_CONFIG_HOME", m_policyRoot.Path() + "/no-config"),
-      m_defaultKey("PONDWICK_DEFAULT_KEY", std::nullopt),
-      m_codePage("PONDWICK_ACP", std::nullopt) {}
+      m_defaultKey("PONDWICK_DEFAULT_KEY", std::nullopt), m_codePage("PONDWICK_ACP", std::nullopt) {}
 
 void IsolatedSettings::WritePolicy(const std::string& storeText) const {
     const std::filesystem::path folder = std::filesystem::path(PolicyRoot()) / "etc" / "pondwick";

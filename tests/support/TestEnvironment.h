@@ -1,5 +1,6 @@
-// What every test over a simulated machine sets up the same way: folders of its own, and environment variables
-// that keep the machine's own settings and services out of the run. Each object puts back what it changed.
+// What every test over a simulated machine sets up the same way: folders of its own, and environment
+// variables that keep the machine's own settings and services out of the run. Each object puts back what it
+// changed.
 #pragma once
 
 #include "platform/win/types.h"
@@ -55,8 +56,8 @@ private:
 };
 
 // Keeps the machine's own settings out of the program: a sharing policy root of the test's own (an empty
-// private folder: no policy store until the test writes one), no configuration file, and neither a default key
-// nor a code page from the environment.
+// private folder: no policy store until the test writes one), no configuration file, and neither a default
+// key nor a code page from the environment.
 class IsolatedSettings {
 public:
     IsolatedSettings();

@@ -1,10 +1,10 @@
-// A plain data race between a Qt timer handler, as every window handler of ours runs, and a thread of our own.
-// Run under ThreadSanitizer with the project's suppressions, it must still be reported: a suppression that
-// names a whole Qt library would match the handler's Qt frames and hide it.
+// A plain data race between a Qt timer handler, as every window handler of ours runs, and a thread of our
+// own. Run under ThreadSanitizer with the project's suppressions, it must still be reported: a suppression
+// that names a whole Qt library would match the handler's Qt frames and hide it.
+#include <thread>
+
 #include <QCoreApplication>
 #include <QTimer>
-
-#include <thread>
 
 namespace {
 
