@@ -228,8 +228,8 @@ int main(int argc, char** argv) {
     body << Row("bare socket-pair round trip", bare);
     body << Row("bare round trip between processes", bareProcesses);
     body << Row("request round trip to the service", ping);
-    body << Row("notification, arrival at WindowProc", arrival);
-    body << Row("notification, handled by the window", notification);
+    body << Row("notification, at WindowProc", arrival);
+    body << Row("notification, handled", notification);
     const auto ratio = [](const Distribution& measured, const Distribution& reference, double p) {
         return reference.PercentileMs(p) > 0 ? measured.PercentileMs(p) / reference.PercentileMs(p) : 0.0;
     };
