@@ -63,11 +63,20 @@ int main(int argc, char** argv) {
     }
     pondwick::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
     const auto bare = reporter.Median("BM_BareSpawnAndWait");
     const auto runner = reporter.Median("BM_RunConsoleCommand");
-    pondwick::bench::PrintRatio("RunConsoleCommand / bare spawn-and-wait, wall clock", runner.real,
-                                bare.real);
-    pondwick::bench::PrintRatio("RunConsoleCommand / bare spawn-and-wait, our own CPU", runner.cpu, bare.cpu);
-    benchmark::Shutdown();
+    using pondwick::bench::RatioLine;
+    std::string text = "# Console command runner\n\n" + pondwick::bench::RunConditions();
+    text +=
+        "RunConsoleCommand(\"true\") (search path, pipes, hidden child, wait) against posix_spawn and "
+        "waitpid of the same\nprogram by its full path; the cases take turns in 7 repetitions of at least "
+        "0.3 s each.\n\n";
+    text += pondwick::bench::MediansTable(reporter, {"BM_BareSpawnAndWait", "BM_RunConsoleCommand"});
+    text += "\n";
+    text += RatioLine("RunConsoleCommand / bare spawn-and-wait, wall clock", runner.real, bare.real);
+    text += RatioLine("RunConsoleCommand / bare spawn-and-wait, our own CPU", runner.cpu, bare.cpu);
+    std::printf("\n%s", text.c_str());
+    pondwick::bench::WriteResultsFile("run_console_command", text);
     return 0;
 }

@@ -31,7 +31,18 @@ private:
 // case alike. False when the command line has arguments the library does not know.
 bool InitializeInterleaved(int argc, char** argv);
 
-// Prints "what, medians: N.NNx" when both times are known.
+// "what, medians: N.NNx" and a line end; empty unless both times are known.
+std::string RatioLine(const char* what, double numerator, double denominator);
+// Prints the same.
 void PrintRatio(const char* what, double numerator, double denominator);
+// One line per benchmark: its median wall-clock and processor time per iteration, in microseconds.
+std::string MediansTable(const RatioReporter& reporter, const std::vector<std::string>& functions);
+
+// The build type and the machine's load, for the first lines of a results file or section.
+std::string RunConditions();
+
+// Replaces bench/results/NAME.txt of the source tree (or PONDWICK_BENCH_RESULTS_DIR/NAME.txt) with `text`,
+// and prints where it went.
+void WriteResultsFile(const std::string& name, const std::string& text);
 
 } // namespace pondwick::bench

@@ -1,8 +1,8 @@
 // How long a notification of the wireless service takes to reach the window: from the request that makes the
 // real service process send a state change, through its socket, the client library's reader and delivery
-// threads, the manager, the sink and the posted message, to the window's handling of that message. Measured
-// side by side, in one run, with a bare round trip over a Unix socket pair between two threads and with a
-// request round trip to the same service.
+// threads, the manager, the sink and the posted message, to the window: both when the message reaches its
+// WindowProc and when the window's handler has returned. Measured side by side, in one run, with a bare round
+// trip over a Unix socket pair between two threads and with a request round trip to the same service.
 #include "WindowBench.h"
 #include "common/SideBySide.h"
 
@@ -36,7 +36,8 @@ pondwick::bench::SimMachine* g_machine = nullptr;
 std::vector<std::int64_t> g_bare;
 std::vector<std::int64_t> g_bareProcesses;
 std::vector<std::int64_t> g_ping;
-std::vector<std::int64_t> g_notification;
+std::vector<std::int64_t> g_arrival; // request to the message reaching WindowProc
+std::vector<std::int64_t> g_handled; // request to the window's handler having returned
 
 void BM_BareSocketRoundTrip(benchmark::State& state) {
     int fds[2];
@@ -141,7 +142,7 @@ void BM_NotificationToWindow(benchmark::State& state) {
         std::size_t before = 0;
         {
             std::lock_guard lock(g_dialog->m_mutex);
-            before = g_dialog->eventMessageNs.size();
+            before = g_dialog->eventHandledNs.size();
         }
         const std::int64_t start = NowNs();
         if (g_machine->Request(toActive ? kToActive : kToIdle) != "OK") {
@@ -149,21 +150,25 @@ void BM_NotificationToWindow(benchmark::State& state) {
             break;
         }
         toActive = !toActive;
+        std::int64_t arrived = 0;
         std::int64_t handled = 0;
-        const bool arrived = g_dialog->WaitUntil(
+        // Both times of a message are written together, once its handler has returned.
+        const bool done = g_dialog->WaitUntil(
             [&] {
-                if (g_dialog->eventMessageNs.size() <= before) {
+                if (g_dialog->eventHandledNs.size() <= before) {
                     return false;
                 }
-                handled = g_dialog->eventMessageNs[before];
+                arrived = g_dialog->eventMessageNs[before];
+                handled = g_dialog->eventHandledNs[before];
                 return true;
             },
             std::chrono::seconds(10));
-        if (!arrived) {
+        if (!done) {
             state.SkipWithError("the window never handled the notification");
             break;
         }
-        g_notification.push_back(handled - start);
+        g_arrival.push_back(arrived - start);
+        g_handled.push_back(handled - start);
         state.SetIterationTime(static_cast<double>(handled - start) / 1e9);
     }
 }
@@ -207,32 +212,39 @@ int main(int argc, char** argv) {
     const Distribution bare(g_bare);
     const Distribution bareProcesses(g_bareProcesses);
     const Distribution ping(g_ping);
-    const Distribution notification(g_notification);
+    const Distribution arrival(g_arrival);
+    const Distribution notification(g_handled);
     std::ostringstream body;
     body << pondwick::bench::RunConditions();
-    body
-        << "From the request that makes the service process send a state change to the window's handling of "
-           "the posted message\n(service -> socket -> reader thread -> delivery thread -> manager -> sink -> "
-           "posted message -> window thread),\nagainst a bare SOCK_SEQPACKET round trip between two threads "
-           "(and two processes); "
-           "the cases take turns in "
-        << kRepetitions << " repetitions of " << kEventsPerRepetition << " events.\n\n";
+    body << "From the request that makes the service process send a state change to the posted message's "
+            "arrival "
+            "at the window's WindowProc,\nand to the return of the window's handler "
+            "(service -> socket -> reader thread -> delivery thread -> manager -> sink -> "
+            "posted message -> window thread),\nagainst a bare SOCK_SEQPACKET round trip between two threads "
+            "(and two processes); "
+            "the cases take turns in "
+         << kRepetitions << " repetitions of " << kEventsPerRepetition << " events.\n\n";
     body << "case                               samples   p50 ms    p99 ms  p99.9 ms    max ms\n";
     body << Row("bare socket-pair round trip", bare);
     body << Row("bare round trip between processes", bareProcesses);
     body << Row("request round trip to the service", ping);
-    body << Row("notification to window", notification);
-    const auto ratio = [&](const Distribution& reference, double p) {
-        return reference.PercentileMs(p) > 0 ? notification.PercentileMs(p) / reference.PercentileMs(p) : 0.0;
+    body << Row("notification, at WindowProc", arrival);
+    body << Row("notification, handled", notification);
+    const auto ratio = [](const Distribution& measured, const Distribution& reference, double p) {
+        return reference.PercentileMs(p) > 0 ? measured.PercentileMs(p) / reference.PercentileMs(p) : 0.0;
     };
-    char ratios[400];
-    const double p99Ratio = ratio(bare, 99);
+    char ratios[800];
+    const double p99Ratio = ratio(notification, bare, 99);
     std::snprintf(
         ratios, sizeof ratios,
-        "\nnotification / bare round trip between threads: p50 %.1fx, p99 %.1fx (aim: p99 within 10x) -> "
-        "%s\nnotification / bare round trip between processes: p50 %.1fx, p99 %.1fx\n",
-        ratio(bare, 50), p99Ratio, p99Ratio > 0 && p99Ratio <= 10.0 ? "met" : "missed",
-        ratio(bareProcesses, 50), ratio(bareProcesses, 99));
+        "\nhandled / bare round trip between threads: p50 %.1fx, p99 %.1fx (aim: p99 within 10x) -> %s"
+        "\nhandled / bare round trip between processes: p50 %.1fx, p99 %.1fx"
+        "\narrival / bare round trip between threads: p50 %.1fx, p99 %.1fx"
+        "\narrival / bare round trip between processes: p50 %.1fx, p99 %.1fx\n",
+        ratio(notification, bare, 50), p99Ratio, p99Ratio > 0 && p99Ratio <= 10.0 ? "met" : "missed",
+        ratio(notification, bareProcesses, 50), ratio(notification, bareProcesses, 99),
+        ratio(arrival, bare, 50), ratio(arrival, bare, 99), ratio(arrival, bareProcesses, 50),
+        ratio(arrival, bareProcesses, 99));
     body << ratios;
     pondwick::bench::WriteResultsSection("Notification latency", body.str());
     return 0;

@@ -4,10 +4,9 @@
 #include "platform/os/codepage.h"
 #include "platform/process/process.h"
 #include "platform/ui/message.h"
-#include "platform/ui/message_box.h"
 #include "platform/ui/testing.h"
 #include "res/Resources.h"
-#include "sim/wlan/SimClient.h"
+#include "support/BoxRecorder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +60,7 @@ LRESULT BenchDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             std::lock_guard lock(m_mutex);
             (message == WM_TIMER ? timerHandlingNs : eventHandlingNs).push_back(handled - arrived);
             if (message == WM_HOSTED_NETWORK_EVENT) {
+                eventHandledNs.push_back(handled);
                 eventCpuNs.push_back(cpu);
             }
         }
@@ -101,58 +101,6 @@ void BenchDlg::NoteRows(std::int64_t messageNs, std::int64_t nowNs) {
     std::erase_if(rows, [&](const auto& entry) { return present.count(entry.first) == 0; });
 }
 
-namespace {
-
-std::string MakePrivateFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pondwick-winbench-XXXXXX").string();
-    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-}
-
-} // namespace
-
-SimMachine::SimMachine() : m_dir(MakePrivateFolder()) {
-    if (m_dir.empty()) {
-        std::fprintf(stderr, "cannot make a private folder\n");
-        return;
-    }
-    // Like the windowed program: the tools' output goes nowhere but into the pipes that read it.
-    process::ActAsWindowedProgram();
-    setenv("PONDWICK_SIM_DIR", m_dir.c_str(), 1);
-    // No sharing policy store and no configuration file: the machine's own must not change the run.
-    setenv("PONDWICK_POLICY_ROOT", m_dir.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (m_dir + "/config").c_str(), 1);
-    unsetenv("PONDWICK_DEFAULT_KEY");
-    // The console tools the resolver runs are the build's, as for the program run from the build.
-    process::PutFolderFirstOnSearchPath(os::Utf8ToUtf16(PONDWICK_TOOLS_DIR));
-    std::string why;
-    if (!sim::EnsureServiceRunning(why)) {
-        std::fprintf(stderr, "the wireless service did not start: %s\n", why.c_str());
-        return;
-    }
-    m_ready = m_control.Connect(sim::ServiceSocketPath()) == 0;
-}
-
-SimMachine::~SimMachine() {
-    if (m_control.IsConnected()) {
-        std::string reply;
-        m_control.Request("SHUTDOWN", reply);
-        m_control.Close();
-        sim::WaitForServiceExit(5000);
-    }
-    if (!m_dir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
-    }
-}
-
-std::string SimMachine::Request(const std::string& command) {
-    std::string reply;
-    if (m_control.Request(command, reply) != 0) {
-        return {};
-    }
-    return reply;
-}
-
 bool StartNetwork(SimMachine& machine, BenchDlg& dialog) {
     std::size_t before = 0;
     {
@@ -165,16 +113,7 @@ bool StartNetwork(SimMachine& machine, BenchDlg& dialog) {
 
 int RunWithWindow(BenchDlg& dialog, const std::function<void()>& driver) {
     ui::test::StartToolkit(res::Module());
-    int boxes = 0;
-    const ui::ModalHook previous =
-        ui::SetModalHook([&](const ui::ModalRequest& request) -> std::optional<INT_PTR> {
-            if (request.kind == ui::ModalRequest::Kind::MessageBox) {
-                ++boxes;
-                std::fprintf(stderr, "error box: %s\n", os::Utf16ToUtf8(request.text).c_str());
-                return IDOK;
-            }
-            return std::nullopt;
-        });
+    test::BoxRecorder boxes;
     // As the application does around its window: the resolvers' lookups need the socket library.
     WSADATA sockets{};
     WSAStartup(MAKEWORD(2, 0), &sockets);
@@ -192,8 +131,10 @@ int RunWithWindow(BenchDlg& dialog, const std::function<void()>& driver) {
         driving.join();
     }
     WSACleanup();
-    ui::SetModalHook(previous);
-    return opened ? boxes : -1;
+    for (const WString& text : boxes.Texts()) {
+        std::fprintf(stderr, "error box: %s\n", os::Utf16ToUtf8(text).c_str());
+    }
+    return opened ? static_cast<int>(boxes.boxes.size()) : -1;
 }
 
 Distribution::Distribution(std::vector<std::int64_t> samples) : sorted(std::move(samples)) {
@@ -212,25 +153,6 @@ double Distribution::PercentileMs(double p) const {
 
 double Distribution::MaxMs() const {
     return sorted.empty() ? 0.0 : static_cast<double>(sorted.back()) / 1e6;
-}
-
-std::string RunConditions() {
-    std::string load = "unknown";
-    if (std::ifstream file("/proc/loadavg"); file) {
-        double one = 0, five = 0, fifteen = 0;
-        file >> one >> five >> fifteen;
-        char text[96];
-        std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
-        load = text;
-    }
-    const std::time_t now = std::time(nullptr);
-    char when[32];
-    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
-    std::ostringstream out;
-    out << "build: " << PONDWICK_BUILD_TYPE << "; run " << when << " on "
-        << std::thread::hardware_concurrency() << " cores, load average (1/5/15 min) at the end: " << load
-        << " (the machine is shared with other builds)\n";
-    return out.str();
 }
 
 void WriteResultsSection(const std::string& title, const std::string& body) {
@@ -261,7 +183,9 @@ void WriteResultsSection(const std::string& title, const std::string& body) {
     }
     if (before.empty() && !found) {
         before = {"# Window latency benchmarks", "",
-                  "Written by the benchmarks in bench/window/ (each replaces its own section).", ""};
+                  "Written by the benchmarks in bench/window/ (each replaces its own section; notes are in "
+                  "bench/NOTES.md).",
+                  ""};
     }
     std::ofstream out(path, std::ios::trunc);
     for (const std::string& line : before) {

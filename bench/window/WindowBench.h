@@ -4,7 +4,8 @@
 #pragma once
 
 #include "app/PondwickDlg.h"
-#include "sim/wlan/SimClient.h"
+#include "common/SideBySide.h"
+#include "common/SimMachine.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -48,6 +49,7 @@ public:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<std::int64_t> eventMessageNs;  // guarded by m_mutex: arrival of each notification message
+    std::vector<std::int64_t> eventHandledNs;  // guarded by m_mutex: when the handler of each one returned
     std::vector<std::int64_t> timerNs;         // guarded by m_mutex: arrival of each list refresh
     std::vector<std::int64_t> probeDelayNs;    // guarded by m_mutex: posting to handling of each probe
     std::vector<std::int64_t> eventHandlingNs; // guarded by m_mutex: how long each notification message took
@@ -64,26 +66,6 @@ protected:
 private:
     // Reads the list after a message that may have changed it. Window thread.
     void NoteRows(std::int64_t messageNs, std::int64_t nowNs);
-};
-
-// A private simulated machine for one run: its own folder (PONDWICK_SIM_DIR), the console tools of the build
-// first on the search path, the real service process started in it, and a control connection to it. The
-// service is shut down and the folder removed at the end.
-class SimMachine {
-public:
-    SimMachine();
-    ~SimMachine();
-    SimMachine(const SimMachine&) = delete;
-    SimMachine& operator=(const SimMachine&) = delete;
-
-    bool Ready() const { return m_ready; }
-    // One request on the control connection; returns the reply ("" when none came). Blocks.
-    std::string Request(const std::string& command);
-
-private:
-    std::string m_dir;
-    bool m_ready = false;
-    sim::SimClient m_control;
 };
 
 // Starts the toolkit, opens the window over the machine and runs `driver` on a thread of its own while the
@@ -104,9 +86,6 @@ struct Distribution {
     std::size_t Count() const { return sorted.size(); }
     std::vector<std::int64_t> sorted;
 };
-
-// The build type and the machine's load, for the first lines of a section.
-std::string RunConditions();
 
 // Replaces the section that starts with the line `## title` in the results file (bench/results/window.txt of
 // the source tree unless PONDWICK_BENCH_RESULTS names another) with `body`, keeping the other sections.

@@ -9,6 +9,8 @@
 #include "res/Resources.h"
 #include "sim/wlan/InProcessBackend.h"
 #include "sim/wlan/WlanService.h"
+#include "support/BoxRecorder.h"
+#include "support/TestEnvironment.h"
 
 #include <vector>
 
@@ -50,38 +52,29 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // A machine of the test's own: a wireless service in the process, sharing in a private folder, and a
-        // policy store that holds nothing.
+        // policy store that holds nothing (m_settings).
         pondwick::wlansvc::SetBackendForTesting(&m_backend);
-        setenv("PONDWICK_POLICY_ROOT", "/nonexistent-pondwick-policy", 1);
         // The limit the window shows at start is the service's.
         CWlanHostedNetwork manager;
         ASSERT_EQ(manager.Open(), S_OK);
         ASSERT_EQ(manager.ApplyConnectionSettings(TEXT("PondwickHotspot"), 5), S_OK);
-        pondwick::ui::SetModalHook(
-            [this](const pondwick::ui::ModalRequest& request) -> std::optional<INT_PTR> {
-                if (request.kind == pondwick::ui::ModalRequest::Kind::MessageBox) {
-                    boxes.push_back(request);
-                    return IDOK;
-                }
-                dialogs.push_back(request.templateId);
-                // Dialogs other than the one under test are answered at once, as a user pressing OK.
-                return request.dialog != &dlg ? std::optional<INT_PTR>(IDOK) : std::nullopt;
-            });
     }
-    void TearDown() override {
-        pondwick::ui::SetModalHook({});
-        pondwick::wlansvc::SetBackendForTesting(nullptr);
-        unsetenv("PONDWICK_POLICY_ROOT");
-    }
+    void TearDown() override { pondwick::wlansvc::SetBackendForTesting(nullptr); }
 
     // Runs `body` inside the window's modal loop; the window closes afterwards.
     void WithWindow(const std::function<void()>& body) { pondwick::ui::test::RunModal(dlg, body); }
 
     ToolkitStarted toolkit;
+    pondwick::test::IsolatedSettings m_settings;
     pondwick::test::TempSimDirectory m_simDir;
     pondwick::sim::WlanService m_service;
     pondwick::sim::InProcessBackend m_backend{m_service};
     TestPondwickDlg dlg;
-    std::vector<pondwick::ui::ModalRequest> boxes;
     std::vector<UINT> dialogs;
+    pondwick::test::BoxRecorder m_boxRecorder{[this](const pondwick::ui::ModalRequest& request) {
+        dialogs.push_back(request.templateId);
+        // Dialogs other than the one under test are answered at once, as a user pressing OK.
+        return request.dialog != &dlg ? std::optional<INT_PTR>(IDOK) : std::nullopt;
+    }};
+    std::vector<pondwick::ui::ModalRequest>& boxes = m_boxRecorder.boxes;
 };

@@ -17,7 +17,10 @@ namespace {
 std::atomic<long> g_liveAllocations{0};
 }
 
-void* operator new(std::size_t size) {
+// Every replacement is kept out of line: inlined, the malloc() and free() inside would meet the other side's
+// operator new or delete in the optimiser's view (a constructor that throws releases its block with operator
+// delete), and it would warn of a mismatch that is not there.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block == nullptr) {
         throw std::bad_alloc();
@@ -25,15 +28,13 @@ void* operator new(std::size_t size) {
     ++g_liveAllocations;
     return block;
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block != nullptr) {
         ++g_liveAllocations;
     }
     return block;
 }
-// Kept out of line: inlined into a container's destructor, the free() below looks to the optimiser like the
-// release of a block that came from operator new, and it warns of a mismatch that is not there.
 [[gnu::noinline]] void operator delete(void* block) noexcept {
     if (block != nullptr) {
         --g_liveAllocations;

@@ -3,10 +3,11 @@
 #include "clients/RunConsoleCommand.h"
 #include "clients/WlanDevice.h"
 #include "platform/os/codepage.h"
-#include "platform/os/debug.h"
+#include "support/TestEnvironment.h"
 
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -29,36 +30,32 @@ std::string Control(const std::string& arguments) {
 class ResolverIntegrationTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pondwick-devices-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        setenv("PONDWICK_SIM_DIR", m_dir.c_str(), 1);
-        const char* path = std::getenv("PATH");
-        m_oldPath = path != nullptr ? path : "/usr/bin:/bin";
-        // As the program does: its own tools come first.
-        setenv("PATH", (std::string(PONDWICK_TOOLS_DIR) + ":" + m_oldPath).c_str(), 1);
         WSADATA data{};
         ASSERT_EQ(WSAStartup(MAKEWORD(2, 0), &data), 0);
         m_hFinished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        pondwick::os::SetDebugOutputCapture([this](std::string_view text) {
-            if (text == "-----\nCWlanDevice::ArpProc finished...\n") {
-                SetEvent(m_hFinished);
-            }
-        });
     }
     void TearDown() override {
-        pondwick::os::SetDebugOutputCapture({});
+        m_capture.reset();
         CloseHandle(m_hFinished);
         WSACleanup();
         Control("stop");
-        std::system(("rm -rf '" + m_dir + "'").c_str());
-        setenv("PATH", m_oldPath.c_str(), 1);
-        unsetenv("PONDWICK_SIM_DIR");
     }
 
-    std::string m_dir;
-    std::string m_oldPath;
+    static std::string ToolsFirstOnPath() {
+        const char* path = std::getenv("PATH");
+        return std::string(PONDWICK_TOOLS_DIR) + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+    }
+
+    pondwick::test::TempSimDirectory m_simDir;
+    // As the program does: its own tools come first.
+    pondwick::test::ScopedEnv m_path{"PATH", ToolsFirstOnPath()};
     HANDLE m_hFinished = nullptr;
+    std::optional<pondwick::test::DebugCapture> m_capture{
+        std::in_place, [this](std::string_view text) {
+            if (text == "-----\nCWlanDevice::ArpProc finished...\n") {
+                SetEvent(m_hFinished);
+            }
+        }};
 };
 
 TEST_F(ResolverIntegrationTest, AJoinedClientIsListedAndResolved) {

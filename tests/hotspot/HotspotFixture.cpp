@@ -1,7 +1,5 @@
 #include "HotspotFixture.h"
 
-#include "platform/os/codepage.h"
-#include "platform/os/debug.h"
 #include "platform/os/fault.h"
 #include "platform/os/thread.h"
 #include "platform/sharing/backend.h"
@@ -12,9 +10,6 @@
 #include "wlan/WlanHostedNetwork.h"
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 namespace pondwick::test {
 
@@ -60,29 +55,9 @@ ToolkitStarted::ToolkitStarted() {
 }
 
 void HotspotTest::SetUp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pondwick-policy-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_policyRoot = pattern;
-    setenv("PONDWICK_POLICY_ROOT", m_policyRoot.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", "/nonexistent-pondwick-config", 1);
-    unsetenv("PONDWICK_DEFAULT_KEY");
-
     wlansvc::SetBackendForTesting(&m_backend);
     WriteMachine(sim::FreshMachine().connections);
     SetMachine(true, 10, 0);
-
-    os::SetDebugOutputCapture([this](std::string_view text) {
-        std::lock_guard lock(m_logMutex);
-        m_debugLines.emplace_back(text);
-        m_logChanged.notify_all();
-    });
-    ui::SetModalHook([this](const ui::ModalRequest& request) -> std::optional<INT_PTR> {
-        if (request.kind == ui::ModalRequest::Kind::MessageBox) {
-            m_boxes.push_back(request);
-            return IDOK;
-        }
-        return std::nullopt;
-    });
 }
 
 void HotspotTest::TearDown() {
@@ -96,14 +71,9 @@ void HotspotTest::TearDown() {
         });
         EXPECT_TRUE(ended) << "a resolver did not end";
     }
-    os::SetDebugOutputCapture({});
-    ui::SetModalHook({});
     sharing::SetCallObserver({});
     os::ClearCallFailures();
     wlansvc::SetBackendForTesting(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(m_policyRoot, ignored);
-    unsetenv("PONDWICK_POLICY_ROOT");
 }
 
 void HotspotTest::SetMachine(bool administrator, unsigned long major, unsigned long minor) {
@@ -116,9 +86,7 @@ void HotspotTest::SetMachine(bool administrator, unsigned long major, unsigned l
 }
 
 void HotspotTest::SetPolicy(const std::string& storeText) {
-    const std::filesystem::path folder = std::filesystem::path(m_policyRoot) / "etc" / "pondwick";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "policy.reg") << storeText;
+    m_settings.WritePolicy(storeText);
 }
 
 void HotspotTest::PresetService(const WString& name, DWORD maxPeers, const WString& key) {
@@ -157,20 +125,15 @@ void HotspotTest::ClickStop() {
 }
 
 std::vector<WString> HotspotTest::BoxTexts() const {
-    std::vector<WString> texts;
-    for (const ui::ModalRequest& box : m_boxes) {
-        texts.push_back(box.text);
-    }
-    return texts;
+    return m_boxRecorder.Texts();
 }
 
 std::vector<WString> HotspotTest::Lines() {
     std::lock_guard lock(m_logMutex);
     std::vector<WString> lines;
-    for (const std::string& line : m_debugLines) {
-        // Activity lines start with their "[MM/DD/YYYY:hh:mm:ss] " stamp.
-        if (line.size() > 22 && line[0] == '[' && line[20] == ']' && line[21] == ' ') {
-            lines.push_back(os::Utf8ToUtf16(line.substr(22)));
+    for (const std::string& text : m_debugLines) {
+        if (std::optional<WString> line = ActivityLine(text)) {
+            lines.push_back(std::move(*line));
         }
     }
     return lines;

@@ -9,6 +9,8 @@
 #include "platform/ui/testing.h"
 #include "sim/wlan/InProcessBackend.h"
 #include "sim/wlan/WlanService.h"
+#include "support/BoxRecorder.h"
+#include "support/TestEnvironment.h"
 
 #include <condition_variable>
 #include <functional>
@@ -89,18 +91,24 @@ protected:
     WString SelectedSource() const;
 
     ToolkitStarted m_toolkit;
+    IsolatedSettings m_settings;
     TempSimDirectory m_simDir;
-    std::string m_policyRoot;
     sim::WlanService m_service;
     sim::InProcessBackend m_backend{m_service};
     std::unique_ptr<HotspotDlg> m_pDlg = std::make_unique<HotspotDlg>();
     HotspotDlg& dlg = *m_pDlg;
-    std::vector<ui::ModalRequest> m_boxes;
+    BoxRecorder m_boxRecorder;
+    std::vector<ui::ModalRequest>& m_boxes = m_boxRecorder.boxes;
 
     // Debug output arrives from resolver threads too.
     std::mutex m_logMutex;
     std::condition_variable m_logChanged;
     std::vector<std::string> m_debugLines; // guarded by m_logMutex
+    DebugCapture m_capture{[this](std::string_view text) {
+        std::lock_guard lock(m_logMutex);
+        m_debugLines.emplace_back(text);
+        m_logChanged.notify_all();
+    }};
 };
 
 } // namespace pondwick::test

@@ -3,33 +3,9 @@
 #include "sim/common/SimPaths.h"
 #include "sim/sharing/SharingStore.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 namespace pondwick::test {
-
-TempSimDirectory::TempSimDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pondwick-sharing-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    m_path = pattern;
-    if (const char* previous = std::getenv("PONDWICK_SIM_DIR")) {
-        m_previous = previous;
-    }
-    setenv("PONDWICK_SIM_DIR", m_path.c_str(), 1);
-}
-
-TempSimDirectory::~TempSimDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-    if (m_previous) {
-        setenv("PONDWICK_SIM_DIR", m_previous->c_str(), 1);
-    } else {
-        unsetenv("PONDWICK_SIM_DIR");
-    }
-}
 
 GUID TestGuid(int n) {
     return GUID{0x0C0FFEE0u + static_cast<DWORD>(n),

@@ -1,29 +1,15 @@
-// Small simulated machines for the sharing tests: a private simulated-environment folder for the test, and
-// helpers to lay out connections, sharing and faults in it.
+// Small simulated machines for the sharing tests: helpers to lay out connections, sharing and faults in the
+// test's private simulated-environment folder (TempSimDirectory).
 #pragma once
 
 #include "sim/sharing/SharingState.h"
+#include "support/TestEnvironment.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace pondwick::test {
-
-// Points PONDWICK_SIM_DIR at a new private folder for the object's life, and removes it afterwards.
-class TempSimDirectory {
-public:
-    TempSimDirectory();
-    TempSimDirectory(const TempSimDirectory&) = delete;
-    TempSimDirectory& operator=(const TempSimDirectory&) = delete;
-    ~TempSimDirectory();
-
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-    std::optional<std::string> m_previous;
-};
 
 // A GUID that tells test connections apart by number.
 GUID TestGuid(int n);

@@ -4,6 +4,7 @@
 #include "platform/os/fault.h"
 #include "platform/win/errors.h"
 #include "sim/common/SimPaths.h"
+#include "support/TestEnvironment.h"
 #include "wlan/WlanHostedNetwork.h"
 
 #include <array>
@@ -42,20 +43,12 @@ Output Control(const std::string& arguments) {
 
 class ServiceProcessTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pondwick-simd-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        setenv("PONDWICK_SIM_DIR", m_dir.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", "/nonexistent-pondwick-config", 1);
-        unsetenv("PONDWICK_DEFAULT_KEY");
-    }
-    void TearDown() override {
-        Control("stop");
-        std::system(("rm -rf '" + m_dir + "'").c_str());
-        unsetenv("PONDWICK_SIM_DIR");
-    }
-    std::string m_dir;
+    // The service must be gone before its folder goes.
+    void TearDown() override { Control("stop"); }
+
+    pondwick::test::IsolatedSettings m_settings;
+    pondwick::test::TempSimDirectory m_simDir;
+    const std::string& m_dir = m_simDir.Path();
 };
 
 TEST_F(ServiceProcessTest, APersonDrivesTheServiceWhileTheManagerWatches) {

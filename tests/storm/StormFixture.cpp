@@ -3,7 +3,6 @@
 #include "platform/net/hostnames.h"
 #include "platform/net/sockets.h"
 #include "platform/os/codepage.h"
-#include "platform/os/debug.h"
 #include "platform/os/fault.h"
 #include "platform/ui/testing.h"
 #include "res/Resources.h"
@@ -11,8 +10,6 @@
 #include "tools/common/ArpTool.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 
 namespace pondwick::test {
 namespace {
@@ -32,19 +29,19 @@ const WStringView kStateLines[] = {
     TEXT("Hosted network is available on current NIC(s)."),
 };
 
-// The line of an activity log entry about a notification, without its "[MM/DD/YYYY:hh:mm:ss] " stamp; empty
-// for every other debug text.
+// The line of an activity log entry about a notification, without its stamp; empty for every other debug
+// text.
 WString NotificationLine(std::string_view text) {
-    if (text.size() <= 22 || text[0] != '[' || text[20] != ']' || text[21] != ' ') {
+    const std::optional<WString> line = ActivityLine(text);
+    if (!line) {
         return {};
     }
-    WString line = os::Utf8ToUtf16(std::string(text.substr(22)));
-    if (line.starts_with(kDevicePrefix)) {
-        return line;
+    if (line->starts_with(kDevicePrefix)) {
+        return *line;
     }
     for (const WStringView state : kStateLines) {
-        if (line == state) {
-            return line;
+        if (*line == state) {
+            return *line;
         }
     }
     return {};
@@ -128,12 +125,6 @@ StormToolkit::StormToolkit() {
 }
 
 void StormTest::SetUp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pondwick-storm-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_policyRoot = pattern;
-    setenv("PONDWICK_POLICY_ROOT", m_policyRoot.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", "/nonexistent-pondwick-config", 1);
-    unsetenv("PONDWICK_DEFAULT_KEY");
     WriteMachine(sim::FreshMachine().connections);
     std::string error;
     ASSERT_TRUE(sim::SaveMachineSettings(sim::MachineSettings{}, &error)) << error;
@@ -151,32 +142,6 @@ void StormTest::SetUp() {
             m_sentCount.store(static_cast<int>(m_sent.size()));
         }
         m_journalChange.notify_all();
-    });
-    os::SetDebugOutputCapture([this](std::string_view text) {
-        if (text == kResolverEnd) {
-            m_pacing.ResolverEnded();
-            return;
-        }
-        WString line = NotificationLine(text);
-        if (line.empty()) {
-            return;
-        }
-        if (line.ends_with(TEXT("joined the hosted network"))) {
-            m_joinsHandled.fetch_add(1);
-        }
-        {
-            std::lock_guard lock(m_mutex);
-            m_handled.push_back(std::move(line));
-            m_handledCount.store(static_cast<int>(m_handled.size()));
-        }
-        m_journalChange.notify_all();
-    });
-    ui::SetModalHook([this](const ui::ModalRequest& request) -> std::optional<INT_PTR> {
-        if (request.kind == ui::ModalRequest::Kind::MessageBox) {
-            m_boxes.push_back(request.text);
-            return IDOK;
-        }
-        return std::nullopt;
     });
     CResolverHooks hooks;
     hooks.runCommand = [this](LPCWSTR commandLine, std::string* output) {
@@ -200,15 +165,30 @@ void StormTest::TearDown() {
     m_pWatchdog.reset();
     net::SetHostNameSource(net::DefaultHostNameSource());
     CWlanDevice::SetHooksForNewDevices({});
-    ui::SetModalHook({});
-    os::SetDebugOutputCapture({});
     m_service.RemoveListener(m_recorder);
     wlansvc::SetBackendForTesting(nullptr);
     os::ClearCallFailures();
     WSACleanup();
-    std::error_code ignored;
-    std::filesystem::remove_all(m_policyRoot, ignored);
-    unsetenv("PONDWICK_POLICY_ROOT");
+}
+
+void StormTest::OnDebugText(std::string_view text) {
+    if (text == kResolverEnd) {
+        m_pacing.ResolverEnded();
+        return;
+    }
+    WString line = NotificationLine(text);
+    if (line.empty()) {
+        return;
+    }
+    if (line.ends_with(TEXT("joined the hosted network"))) {
+        m_joinsHandled.fetch_add(1);
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_handled.push_back(std::move(line));
+        m_handledCount.store(static_cast<int>(m_handled.size()));
+    }
+    m_journalChange.notify_all();
 }
 
 void StormTest::WithWindow(const std::function<void()>& body) {

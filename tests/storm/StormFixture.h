@@ -11,6 +11,8 @@
 #include "platform/wlansvc/backend.h"
 #include "sim/wlan/InProcessBackend.h"
 #include "sim/wlan/WlanService.h"
+#include "support/BoxRecorder.h"
+#include "support/TestEnvironment.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -94,14 +96,15 @@ protected:
     std::string Describe();
 
     StormToolkit m_toolkit;
+    IsolatedSettings m_settings;
     TempSimDirectory m_simDir;
-    std::string m_policyRoot;
     ResolverPacing m_pacing;
     sim::WlanService m_service;
     sim::InProcessBackend m_backend{m_service};
     std::unique_ptr<StormDlg> m_pDlg = std::make_unique<StormDlg>(m_pacing);
     std::unique_ptr<Watchdog> m_pWatchdog;
-    std::vector<WString> m_boxes; // window thread only: texts of message boxes shown
+    BoxRecorder m_boxRecorder;
+    std::vector<ui::ModalRequest>& m_boxes = m_boxRecorder.boxes; // window thread only
 
 private:
     sim::WlanService::ListenerId m_recorder = 0;
@@ -112,6 +115,10 @@ private:
     std::atomic<int> m_sentCount{0};           // written under m_mutex, read anywhere
     std::atomic<int> m_handledCount{0};        // written under m_mutex, read anywhere
     std::atomic<int> m_joinsHandled{0};        // each starts one resolver
+    // Last, as it uses all of the above from the window's and the resolvers' threads.
+    DebugCapture m_capture{[this](std::string_view text) { OnDebugText(text); }};
+
+    void OnDebugText(std::string_view text);
 };
 
 } // namespace pondwick::test

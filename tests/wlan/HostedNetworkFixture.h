@@ -6,8 +6,8 @@
 #include "sim/wlan/InProcessBackend.h"
 #include "sim/wlan/Text.h"
 #include "sim/wlan/WlanService.h"
+#include "support/TestEnvironment.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,17 +15,8 @@
 
 class HostedNetworkTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        unsetenv("PONDWICK_ACP");
-        unsetenv("PONDWICK_DEFAULT_KEY");
-        setenv("XDG_CONFIG_HOME", "/nonexistent-pondwick-config", 1);
-        pondwick::wlansvc::SetBackendForTesting(&m_backend);
-    }
-    void TearDown() override {
-        pondwick::wlansvc::SetBackendForTesting(nullptr);
-        unsetenv("PONDWICK_ACP");
-        unsetenv("PONDWICK_DEFAULT_KEY");
-    }
+    void SetUp() override { pondwick::wlansvc::SetBackendForTesting(&m_backend); }
+    void TearDown() override { pondwick::wlansvc::SetBackendForTesting(nullptr); }
 
     static std::vector<BYTE> Mac(const char* text) {
         BYTE mac[6]{};
@@ -38,6 +29,8 @@ protected:
     // Whether a failure injected for `call` is still waiting, i.e. the service was not called.
     bool FaultStillPending(const char* call) { return m_service.TakeFault(call) != 0; }
 
+    // No code page, default key or configuration file from the machine; what a test sets goes at the end.
+    pondwick::test::IsolatedSettings m_settings;
     pondwick::sim::WlanService m_service;
     pondwick::sim::InProcessBackend m_backend{m_service};
 };
