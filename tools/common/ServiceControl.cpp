@@ -2,6 +2,7 @@
 #include "platform/machine/machine.h"
 #include "platform/win/errors.h"
 #include "platform/wlansvc/protocol/ServiceClient.h"
+#include "platform/wlansvc/protocol/Text.h"
 #include "tools/common/HostedNetworkControl.h"
 
 #include <cstdio>
@@ -45,7 +46,10 @@ public:
         std::getline(lines, line); // "OK"
         while (std::getline(lines, line)) {
             if (line.rfind(kInterfaceField, 0) == 0) {
-                table.address = line.substr(kInterfaceField.size());
+                if (const std::string address = line.substr(kInterfaceField.size());
+                    wlansvc::protocol::IsIpv4(address)) {
+                    table.address = address;
+                }
                 continue;
             }
             std::istringstream fields(line);
