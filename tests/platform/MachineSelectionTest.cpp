@@ -5,8 +5,10 @@
 #include "platform/machine/machine.h"
 #include "platform/os/environment.h"
 
+#include <cstdio>
 #include <fstream>
 #include <optional>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,35 @@ TEST(HostdSocketPath, IsTheSystemsUnlessTheEnvironmentMovesIt) {
     }
     ScopedEnv empty("PONDWICK_HOSTD_SOCKET", "");
     EXPECT_EQ(pondwick::machine::HostdSocketPath(), "/run/pondwick/hostd.sock");
+}
+
+} // namespace
+
+namespace {
+
+// Runs a console tool with the environment of this process; its standard error and exit code.
+int RunTool(const std::string& commandLine, std::string& err) {
+    FILE* pipe = popen((commandLine + " 2>&1 >/dev/null").c_str(), "r");
+    if (pipe == nullptr) {
+        return -1;
+    }
+    char buffer[512];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        err.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(RefusedMachine, TheToolsSayWhyAndReachNoService) {
+    ScopedEnv refused("PONDWICK_ENVIRONMENT", "bogus");
+    std::string err;
+    RunTool(std::string("'") + PONDWICK_NETSH + "' wlan set hostednetwork mode=allow", err);
+    EXPECT_NE(err.find("Pondwick: the machine \"bogus\" named by PONDWICK_ENVIRONMENT is unknown; use sim"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("not running and cannot be started"), std::string::npos) << err;
 }
 
 } // namespace
