@@ -34,6 +34,8 @@ public:
     virtual OsVersion Version() = 0;
     // Whether the program may change the machine's sharing. May block (it may ask a service).
     virtual bool IsAdministrator() = 0;
+    // The ANSI code page, chosen when the machine starts: UTF-8 (65001) unless the machine says otherwise.
+    virtual UINT AnsiCodePage() { return 65001; }
 };
 
 enum class MachineKind {

@@ -1,10 +1,9 @@
 // Code-page conversions for UTF-8 and Windows-1252. Only portable code lives here.
 #include "platform/os/codepage.h"
 
-#include "platform/os/environment.h"
+#include "platform/machine/machine.h"
 #include "platform/os/handle.h"
 #include "platform/win/errors.h"
-#include "sim/common/SimMachine.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -144,10 +143,7 @@ UINT GetACP() {
     }
     // A machine's code page is chosen at its start, so a running program keeps the one it started with.
     static const UINT machineCodePage =
-        pondwick::os::CurrentEnvironment() == pondwick::os::Environment::Simulated &&
-                pondwick::sim::LoadMachineSettings().ansiCodePage == CP_WINDOWS_1252
-            ? CP_WINDOWS_1252
-            : CP_UTF8;
+        pondwick::machine::CurrentMachine().AnsiCodePage() == CP_WINDOWS_1252 ? CP_WINDOWS_1252 : CP_UTF8;
     return machineCodePage;
 }
 

@@ -33,6 +33,7 @@ public:
         return {static_cast<DWORD>(settings.majorVersion), static_cast<DWORD>(settings.minorVersion)};
     }
     bool IsAdministrator() override { return sim::LoadMachineSettings().administrator; }
+    UINT AnsiCodePage() override { return sim::LoadMachineSettings().ansiCodePage; }
 };
 
 } // namespace
