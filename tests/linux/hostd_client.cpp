@@ -1,0 +1,93 @@
+// A small client of pondwick-hostd for the namespace tests and the benchmark:
+//   hostd-client [--as UID:GID[:GROUP]] SOCKET REQUEST...   prints the reply; exit 0 for OK/PONG, 1 for FAIL
+//   hostd-client SOCKET --events                            prints each notification as a line until killed:
+//       "state <old> <new> <reason>" or "peer <MAC> joined|left"
+#include "platform/wlansvc/wlanapi.h"
+#include "sim/wlan/SimClient.h"
+#include "sim/wlan/Text.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <grp.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Becomes another user before connecting, as a member of the given group when there is one.
+bool DropTo(const std::string& spec) {
+    unsigned uid = 0;
+    unsigned gid = 0;
+    unsigned extra = 0;
+    const int n = std::sscanf(spec.c_str(), "%u:%u:%u", &uid, &gid, &extra);
+    if (n < 2) {
+        return false;
+    }
+    const gid_t groups[1] = {static_cast<gid_t>(extra)};
+    return setgroups(n == 3 ? 1 : 0, groups) == 0 && setgid(gid) == 0 && setuid(uid) == 0;
+}
+
+void PrintEvent(const std::string& event) {
+    pondwick::wlansvc::Notification n;
+    if (!pondwick::sim::ParseNotifyEvent(event, n)) {
+        return;
+    }
+    if (n.code == wlan_hosted_network_state_change && n.data.size() == 12) {
+        DWORD v[3];
+        std::memcpy(v, n.data.data(), sizeof v);
+        std::printf("state %u %u %u\n", v[0], v[1], v[2]);
+    } else if (n.code == wlan_hosted_network_peer_state_change && n.data.size() == 28) {
+        DWORD newAuth = 0;
+        std::memcpy(&newAuth, n.data.data() + 20, 4);
+        std::printf("peer %s %s\n", pondwick::sim::FormatMac(n.data.data()).c_str(),
+                    newAuth == wlan_hosted_network_peer_state_authenticated ? "joined" : "left");
+    }
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int i = 1;
+    if (argc > 2 && std::string(argv[1]) == "--as") {
+        if (!DropTo(argv[2])) {
+            std::fprintf(stderr, "hostd-client: cannot change user\n");
+            return 2;
+        }
+        i = 3;
+    }
+    if (argc - i < 2) {
+        std::fprintf(stderr,
+                     "usage: hostd-client [--as UID:GID[:GROUP]] SOCKET REQUEST... | SOCKET --events\n");
+        return 2;
+    }
+    pondwick::sim::SimClient client;
+    if (client.Connect(argv[i]) != 0) {
+        std::fprintf(stderr, "hostd-client: nothing answers at %s\n", argv[i]);
+        return 3;
+    }
+    if (std::string(argv[i + 1]) == "--events") {
+        if (client.Attach() != 0) {
+            return 1;
+        }
+        std::printf("attached\n");
+        std::fflush(stdout);
+        std::string event;
+        while (client.ReceiveEvent(event, -1) == 0) {
+            PrintEvent(event);
+        }
+        return 0;
+    }
+    std::string request;
+    for (int j = i + 1; j < argc; ++j) {
+        request += (j > i + 1 ? " " : "") + std::string(argv[j]);
+    }
+    std::string reply;
+    if (client.Request(request, reply, 15000) != 0) {
+        std::fprintf(stderr, "hostd-client: no reply\n");
+        return 3;
+    }
+    std::printf("%s\n", reply.c_str());
+    return reply.rfind("OK", 0) == 0 || reply == "PONG" ? 0 : 1;
+}
