@@ -267,13 +267,14 @@ DWORD HostedNetwork::Stop() {
 }
 
 void HostedNetwork::EndHostapd() {
-    m_events.Close();
     if (m_pid > 0) {
         std::string reply;
+        m_events.Request("DETACH", reply, 500);
         m_control.Request("TERMINATE", reply, 500);
         Terminate(m_pid);
         m_pid = -1;
     }
+    m_events.Close();
     m_control.Close();
     RemoveFile(HostapdPidPath(m_config));
     RemoveFile(HostapdConfigPath(m_config));

@@ -21,12 +21,16 @@ bool IsExecutable(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-[[noreturn]] void Exec(const std::vector<std::string>& argv, int out) {
+// `out` takes stdout, and stderr too when `both`.
+[[noreturn]] void Exec(const std::vector<std::string>& argv, int out, bool both) {
     const int in = open("/dev/null", O_RDONLY);
     if (in >= 0) {
         dup2(in, 0);
     }
     dup2(out, 1);
+    if (both) {
+        dup2(out, 2);
+    }
     std::vector<char*> args;
     for (const std::string& a : argv) {
         args.push_back(const_cast<char*>(a.c_str()));
@@ -61,7 +65,7 @@ std::string FindProgram(const std::string& configured, const std::string& name) 
 pid_t Spawn(const std::vector<std::string>& argv) {
     const pid_t pid = fork();
     if (pid == 0) {
-        Exec(argv, 2);
+        Exec(argv, 2, false);
     }
     return pid;
 }
@@ -73,7 +77,7 @@ int Run(const std::vector<std::string>& argv, std::string* output, int timeoutMs
     }
     const pid_t pid = fork();
     if (pid == 0) {
-        Exec(argv, output != nullptr ? pipeFds[1] : 2);
+        Exec(argv, output != nullptr ? pipeFds[1] : 2, output != nullptr);
     }
     if (output != nullptr) {
         close(pipeFds[1]);

@@ -15,7 +15,7 @@ std::string FindProgram(const std::string& configured, const std::string& name);
 // Starts `argv` (argv[0] a full path) with stdin on /dev/null and stdout on stderr. -1 when it cannot.
 pid_t Spawn(const std::vector<std::string>& argv);
 // Runs `argv` to its end (bounded by `timeoutMs`, then killed); its exit status, or -1. `output` gets
-// its stdout when given.
+// its stdout and stderr when given.
 int Run(const std::vector<std::string>& argv, std::string* output = nullptr, int timeoutMs = 10000);
 
 // Whether `pid` runs (a zombie has ended) and, when `comm` is given, is that program.

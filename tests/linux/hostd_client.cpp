@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <grp.h>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +29,34 @@ bool DropTo(const std::string& spec) {
     }
     const gid_t groups[1] = {static_cast<gid_t>(extra)};
     return setgroups(n == 3 ? 1 : 0, groups) == 0 && setgid(gid) == 0 && setuid(uid) == 0;
+}
+
+// One request on a connection of its own. A refused client finds the service's one message ("FAIL 5")
+// waiting even though its own request could not be sent any more.
+bool RawRequest(const char* path, const std::string& request, std::string& reply) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path);
+    const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return false;
+    }
+    [[maybe_unused]] const ssize_t sent = send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    pollfd p{fd, POLLIN, 0};
+    char buffer[65536];
+    ssize_t n = -1;
+    if (poll(&p, 1, 30000) == 1) {
+        n = recv(fd, buffer, sizeof buffer, 0);
+    }
+    close(fd);
+    if (n <= 0) {
+        return false;
+    }
+    reply.assign(buffer, static_cast<std::size_t>(n));
+    return true;
 }
 
 void PrintEvent(const std::string& event) {
@@ -62,12 +93,12 @@ int main(int argc, char** argv) {
                      "usage: hostd-client [--as UID:GID[:GROUP]] SOCKET REQUEST... | SOCKET --events\n");
         return 2;
     }
-    pondwick::sim::SimClient client;
-    if (client.Connect(argv[i]) != 0) {
-        std::fprintf(stderr, "hostd-client: nothing answers at %s\n", argv[i]);
-        return 3;
-    }
     if (std::string(argv[i + 1]) == "--events") {
+        pondwick::sim::SimClient client;
+        if (client.Connect(argv[i]) != 0) {
+            std::fprintf(stderr, "hostd-client: nothing answers at %s\n", argv[i]);
+            return 3;
+        }
         if (client.Attach() != 0) {
             return 1;
         }
@@ -84,7 +115,7 @@ int main(int argc, char** argv) {
         request += (j > i + 1 ? " " : "") + std::string(argv[j]);
     }
     std::string reply;
-    if (client.Request(request, reply, 15000) != 0) {
+    if (!RawRequest(argv[i], request, reply)) {
         std::fprintf(stderr, "hostd-client: no reply\n");
         return 3;
     }
