@@ -85,7 +85,7 @@ bool HostedNetwork::Enabled() {
 
 DWORD HostedNetwork::State() const {
     auto& self = const_cast<HostedNetwork&>(*this);
-    if (!m_available || !self.Enabled()) {
+    if (!m_available || m_radioBlocked || !self.Enabled()) {
         return wlan_hosted_network_unavailable;
     }
     return m_active ? wlan_hosted_network_active : wlan_hosted_network_idle;
@@ -349,8 +349,20 @@ void HostedNetwork::OnLinkChange(const std::string& name, bool present) {
                           : wlan_hosted_network_reason_interface_unavailable);
 }
 
+void HostedNetwork::OnRadioBlocked(bool blocked) {
+    // A wire has no switch: only a radio's network is ended by one.
+    if (m_config.driver != "nl80211" || blocked == m_radioBlocked) {
+        return;
+    }
+    const DWORD old = State();
+    m_radioBlocked = blocked;
+    Log("the radio is %s", blocked ? "blocked by its rfkill switch" : "unblocked");
+    Settle(old, blocked ? wlan_hosted_network_reason_interface_unavailable
+                        : wlan_hosted_network_reason_interface_available);
+}
+
 void HostedNetwork::Settle(DWORD oldState, DWORD reason) {
-    if (m_active && (!m_available || !Enabled())) {
+    if (m_active && (!m_available || m_radioBlocked || !Enabled())) {
         EndHostapd();
         m_active = false;
     }

@@ -40,6 +40,8 @@ public:
     void Poll();
     // The kernel added or removed an interface, or renamed one.
     void OnLinkChange(const std::string& name, bool present);
+    // The radio was blocked or unblocked by its rfkill switch (a radio's driver only).
+    void OnRadioBlocked(bool blocked);
 
     // Ends hostapd at shutdown without reporting to anyone.
     void Shutdown();
@@ -64,6 +66,7 @@ private:
     std::string m_hostapd; // its path; empty when not installed
     std::string m_nmcli;
     bool m_available = false;
+    bool m_radioBlocked = false;
     bool m_active = false;
     bool m_nmReleased = false;
     pid_t m_pid = -1;

@@ -51,6 +51,7 @@ Server::Server(const Config& config, const Access& access, HostedNetwork& networ
     if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         m_wake[0] = m_wake[1] = -1;
     }
+    m_network.OnRadioBlocked(m_rfkill.Blocked());
 }
 
 Server::~Server() {
@@ -183,6 +184,7 @@ void Server::Run() {
         fds.push_back({m_listenFd, POLLIN, 0});
         fds.push_back({m_links.Fd(), POLLIN, 0});
         fds.push_back({m_network.EventFd(), POLLIN, 0});
+        fds.push_back({m_rfkill.Fd(), POLLIN, 0});
         for (const Connection& connection : m_connections) {
             fds.push_back({connection.fd, POLLIN | POLLRDHUP, 0});
         }
@@ -200,9 +202,12 @@ void Server::Run() {
         if (fds[3].revents & POLLIN) {
             m_network.OnEvents();
         }
+        if ((fds[4].revents & POLLIN) && m_rfkill.Read()) {
+            m_network.OnRadioBlocked(m_rfkill.Blocked());
+        }
         m_network.Poll();
         m_sharing.Poll();
-        std::size_t index = 4;
+        std::size_t index = 5;
         for (Connection& connection : m_connections) {
             const short events = fds[index++].revents;
             if ((events & (POLLIN | POLLHUP | POLLRDHUP | POLLERR)) != 0 && !connection.broken) {

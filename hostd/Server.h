@@ -7,6 +7,7 @@
 #include "hostd/Config.h"
 #include "hostd/HostedNetwork.h"
 #include "hostd/LinkMonitor.h"
+#include "hostd/RfkillMonitor.h"
 #include "hostd/Sharing.h"
 
 #include <list>
@@ -46,6 +47,7 @@ private:
     HostedNetwork& m_network;
     Sharing& m_sharing;
     LinkMonitor m_links;
+    RfkillMonitor m_rfkill;
     int m_listenFd = -1;
     bool m_boundPath = false;
     int m_wake[2] = {-1, -1};
