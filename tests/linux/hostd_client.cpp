@@ -2,6 +2,7 @@
 //   hostd-client [--as UID:GID[:GROUP]] SOCKET REQUEST...   prints the reply; exit 0 for OK/PONG, 1 for FAIL
 //   hostd-client SOCKET --events                            prints each notification as a line until killed:
 //       "state <old> <new> <reason>" or "peer <MAC> joined|left"
+//   hostd-client SOCKET --events-timed                      the same, each line after its arrival time in ns
 #include "platform/wlansvc/wlanapi.h"
 #include "sim/wlan/SimClient.h"
 #include "sim/wlan/Text.h"
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <grp.h>
 #include <poll.h>
 #include <string>
@@ -59,10 +61,16 @@ bool RawRequest(const char* path, const std::string& request, std::string& reply
     return true;
 }
 
-void PrintEvent(const std::string& event) {
+// With `timed`, each line starts with the wall clock in nanoseconds (as `date +%s%N` prints it).
+void PrintEvent(const std::string& event, bool timed) {
     pondwick::wlansvc::Notification n;
     if (!pondwick::sim::ParseNotifyEvent(event, n)) {
         return;
+    }
+    if (timed) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::printf("%lld ", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
     }
     if (n.code == wlan_hosted_network_state_change && n.data.size() == 12) {
         DWORD v[3];
@@ -93,7 +101,8 @@ int main(int argc, char** argv) {
                      "usage: hostd-client [--as UID:GID[:GROUP]] SOCKET REQUEST... | SOCKET --events\n");
         return 2;
     }
-    if (std::string(argv[i + 1]) == "--events") {
+    const std::string mode = argv[i + 1];
+    if (mode == "--events" || mode == "--events-timed") {
         pondwick::sim::SimClient client;
         if (client.Connect(argv[i]) != 0) {
             std::fprintf(stderr, "hostd-client: nothing answers at %s\n", argv[i]);
@@ -106,7 +115,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         std::string event;
         while (client.ReceiveEvent(event, -1) == 0) {
-            PrintEvent(event);
+            PrintEvent(event, mode == "--events-timed");
         }
         return 0;
     }
