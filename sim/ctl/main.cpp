@@ -1,14 +1,11 @@
 // pondwick-sim: drives the simulated environment from a terminal or a test.
 #include "sim/ctl/MachineCommand.h"
 #include "sim/ctl/WlanCommand.h"
+#include "sim/sharing/SharingCommand.h"
 
 #include <iostream>
 #include <string>
 #include <vector>
-
-#ifdef PONDWICK_WITH_SIM_SHARING
-#include "sim/sharing/SharingCommand.h"
-#endif
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,15 +18,8 @@ int main(int argc, char** argv) {
                                                 std::cout, std::cerr);
     }
     if (args[0] == "sharing") {
-#ifdef PONDWICK_WITH_SIM_SHARING
-        // Found whether the sharing service declares it globally or in the simulation's namespace.
-        using namespace pondwick::sim;
-        return RunSharingCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
-                                 std::cerr);
-#else
-        std::cerr << "sharing: not built\n";
-        return 2;
-#endif
+        return pondwick::sim::RunSharingCommand(std::vector<std::string>(args.begin() + 1, args.end()),
+                                                std::cout, std::cerr);
     }
     return pondwick::sim::RunWlanCommand(args, std::cout, std::cerr);
 }

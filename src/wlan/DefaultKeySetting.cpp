@@ -1,44 +1,17 @@
 #include "wlan/DefaultKeySetting.h"
 
 #include "platform/os/codepage.h"
+#include "platform/os/environment.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-
-namespace {
-
-std::optional<std::string> FromConfigFile() {
-    std::string path;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config != '\0') {
-        path = config;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        path = std::string(home) + "/.config";
-    } else {
-        return std::nullopt;
-    }
-    std::ifstream in(path + "/pondwick/pondwick.conf");
-    static constexpr std::string_view kField = "default_key=";
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        if (line.compare(0, kField.size(), kField) == 0) {
-            return line.substr(kField.size());
-        }
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 WString GetDefaultKeySetting() {
     std::optional<std::string> configured;
     if (const char* fromEnvironment = std::getenv("PONDWICK_DEFAULT_KEY"); fromEnvironment != nullptr) {
         configured = fromEnvironment;
     } else {
-        configured = FromConfigFile();
+        configured = pondwick::os::ReadConfigSetting("default_key");
     }
     if (!configured) {
         return kShippedDefaultKey;

@@ -1,5 +1,5 @@
-// arp -a: the clients of the simulated hosted network, then the kernel's own ARP table, in the layout the
-// program's address resolver reads.
+// arp -a: the hosted network's clients as the current machine's wireless service lists them, then the rest of
+// the kernel's own ARP table, in the layout the program's address resolver reads.
 #include "tools/common/ArpTool.h"
 
 #include <arpa/inet.h>
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     // Only a valid command line needs the service.
     std::unique_ptr<pondwick::tools::HostedNetworkControl> control;
     if (arguments.size() == 1 && (arguments[0] == "-a" || arguments[0] == "-g")) {
-        control = pondwick::tools::ConnectToSimulatedService(error);
+        control = pondwick::tools::ConnectToService(pondwick::tools::ServiceStart::Never, error);
     }
     std::string out;
     std::string err;

@@ -41,7 +41,7 @@ constexpr char kUsage[] =
     "\n"
     "Usage: arp -a\n"
     "\n"
-    "  -a    Lists the clients of the simulated hosted network, then the kernel's table.\n";
+    "  -a    Lists the clients of the hosted network, then the rest of the kernel's table.\n";
 
 } // namespace
 
@@ -109,6 +109,7 @@ int RunArp(const std::vector<std::string>& arguments, HostedNetworkControl* cont
         return 1;
     }
     bool any = false;
+    std::string hostedAddress;
     if (control == nullptr) {
         err += "arp: " + controlError + " Showing the kernel's table only.\n";
     } else {
@@ -116,12 +117,20 @@ int RunArp(const std::vector<std::string>& arguments, HostedNetworkControl* cont
         std::string error;
         if (!control->ReadArpTable(hosted, error)) {
             err += "arp: " + error + " Showing the kernel's table only.\n";
-        } else if (!hosted.entries.empty()) {
-            out += FormatArpInterface(hosted);
-            any = true;
+        } else {
+            hostedAddress = hosted.address;
+            if (!hosted.entries.empty()) {
+                out += FormatArpInterface(hosted);
+                any = true;
+            }
         }
     }
     for (const ArpInterface& table : ParseKernelArpTable(procArpText, devices)) {
+        // The service has listed the hosted network's interface already (on this computer's own machine it
+        // is one of the kernel's).
+        if (table.address == hostedAddress) {
+            continue;
+        }
         out += FormatArpInterface(table);
         any = true;
     }

@@ -25,7 +25,7 @@ struct DeviceInfo {
 std::vector<ArpInterface> ParseKernelArpTable(std::string_view procText,
                                               const std::vector<DeviceInfo>& devices);
 
-// The whole tool. `control` is null when the simulated service does not run (`controlError` says so).
+// The whole tool. `control` is null when the wireless service cannot be used (`controlError` says why).
 // Returns the exit code.
 int RunArp(const std::vector<std::string>& arguments, HostedNetworkControl* control,
            const std::string& controlError, std::string_view procArpText,

@@ -1,5 +1,5 @@
-// What the console tools need from the simulated wireless service: its ARP table of the hosted network's
-// clients, emptying that table, and the hosted network's enable flag.
+// What the console tools need from the current machine's wireless service: its ARP table of the hosted
+// network's clients, emptying that table, and the hosted network's enable flag.
 #pragma once
 
 #include <array>
@@ -38,7 +38,12 @@ public:
     virtual bool SetHostedNetworkAllowed(bool allowed, std::string& error) = 0;
 };
 
-// The running simulated service, or null with `error` saying that it does not run. Never starts it.
-std::unique_ptr<HostedNetworkControl> ConnectToSimulatedService(std::string& error);
+enum class ServiceStart {
+    Never,            // report on what runs
+    StartWhenStopped, // start the simulated service when it does not run (the machine's own is never started)
+};
+
+// The current machine's wireless service, or null with `error` saying why it cannot be used.
+std::unique_ptr<HostedNetworkControl> ConnectToService(ServiceStart start, std::string& error);
 
 } // namespace pondwick::tools

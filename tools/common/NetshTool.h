@@ -1,4 +1,4 @@
-// The `netsh` console tool: the two commands the program runs against the simulated service.
+// The `netsh` console tool: the two commands the program runs against the wireless service.
 #pragma once
 
 #include "tools/common/HostedNetworkControl.h"

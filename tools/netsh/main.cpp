@@ -1,5 +1,5 @@
-// netsh: clears the simulated ARP table and allows or disallows the simulated hosted network.
-#include "sim/wlan/SimClient.h"
+// netsh: clears the ARP table of the hosted network's clients and allows or disallows the hosted network,
+// on the current machine's wireless service.
 #include "tools/common/NetshTool.h"
 
 #include <cstdio>
@@ -13,10 +13,11 @@ namespace {
 // The service is started detached, with none of our standard handles, so whoever reads our output still sees
 // its end. Clearing the ARP table concerns only a running service and starts none.
 std::unique_ptr<pondwick::tools::HostedNetworkControl> ConnectStartingService(std::string& error) {
-    if (!pondwick::sim::EnsureServiceRunning(error)) {
-        return nullptr;
-    }
-    return pondwick::tools::ConnectToSimulatedService(error);
+    return pondwick::tools::ConnectToService(pondwick::tools::ServiceStart::StartWhenStopped, error);
+}
+
+std::unique_ptr<pondwick::tools::HostedNetworkControl> ConnectRunningService(std::string& error) {
+    return pondwick::tools::ConnectToService(pondwick::tools::ServiceStart::Never, error);
 }
 
 } // namespace
@@ -27,8 +28,7 @@ int main(int argc, char** argv) {
     std::string err;
     const bool wlanCommand = argc > 1 && ::strcasecmp(argv[1], "wlan") == 0;
     const int code = pondwick::tools::RunNetsh(
-        arguments, wlanCommand ? ConnectStartingService : pondwick::tools::ConnectToSimulatedService, out,
-        err);
+        arguments, wlanCommand ? ConnectStartingService : ConnectRunningService, out, err);
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
     std::fwrite(err.data(), 1, err.size(), stderr);

@@ -22,8 +22,8 @@ public:
     virtual bool LookUp(const BYTE (&address)[4], std::string* name) = 0;
 };
 
-// The platform's own source, used until SetHostNameSource replaces it: on the simulated machine, the
-// simulated wireless service, which names its clients while it runs.
+// The platform's own source, used until SetHostNameSource replaces it: the chosen machine's wireless
+// service, which names the hosted network's clients while it runs.
 std::shared_ptr<HostNameSource> DefaultHostNameSource();
 
 // Process-wide; safe to call while lookups run (they finish with the source they started with). Null

@@ -1,14 +1,19 @@
-// Which machine the program's backends talk to. Only portable code lives here.
+// The program's own settings outside its code: the config file the platform layer reads. Only portable
+// declarations live here.
 #pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace pondwick::os {
 
-enum class Environment {
-    Simulated, // the simulated machine network (the default)
-    Native,    // this computer's own radio, sharing and accounts
-};
+// $XDG_CONFIG_HOME/pondwick/pondwick.conf, or $HOME/.config/pondwick/pondwick.conf when XDG_CONFIG_HOME is
+// unset or empty; empty when neither is set.
+std::string ConfigFilePath();
 
-// From PONDWICK_ENVIRONMENT: "native" chooses the computer's own; anything else, or nothing, the simulation.
-Environment CurrentEnvironment();
+// The value of the first "<name>=<value>" line of the config file (a trailing CR dropped); nothing when the
+// file or the line is missing.
+std::optional<std::string> ReadConfigSetting(std::string_view name);
 
 } // namespace pondwick::os

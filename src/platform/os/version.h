@@ -13,6 +13,7 @@ struct OSVERSIONINFOW {
 };
 static_assert(sizeof(OSVERSIONINFOW) == 276);
 
-// Fills the record when its size field is 276; FALSE with ERROR_INVALID_PARAMETER otherwise. The simulated
-// environment reports the version it is configured with (10.0 unless told otherwise); the native one 10.0.
+// Fills the record when its size field is 276; FALSE with ERROR_INVALID_PARAMETER otherwise. The version is
+// the current machine's: the simulated one reports what it is configured with (10.0 unless told otherwise),
+// the computer's own 10.0.
 BOOL GetVersionExW(OSVERSIONINFOW* info);

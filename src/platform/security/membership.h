@@ -20,8 +20,8 @@ BOOL AllocateAndInitializeSid(const SID_IDENTIFIER_AUTHORITY* authority, BYTE su
                               DWORD subAuthority0, DWORD subAuthority1, DWORD subAuthority2,
                               DWORD subAuthority3, DWORD subAuthority4, DWORD subAuthority5,
                               DWORD subAuthority6, DWORD subAuthority7, PSID* sid);
-// `token` must be null (the calling thread's). On Linux a process counts as an administrator when its
-// effective uid is 0 or it holds the network-administration capability; in the simulated environment, as the
-// simulated machine is configured (a member unless told otherwise).
+// `token` must be null (the calling thread's). The current machine answers: the simulated one as it is
+// configured (a member unless told otherwise); this computer's when pondwick-hostd serves us (root and the
+// members of its group), which the call asks it. Blocks.
 BOOL CheckTokenMembership(HANDLE token, PSID sid, BOOL* isMember);
 void* FreeSid(PSID sid);

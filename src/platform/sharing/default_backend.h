@@ -1,5 +1,5 @@
-// The platform's choice of sharing backend when none is installed. Only the declaration lives here; each
-// platform's file under its own folder makes the choice.
+// The sharing backend used when none is installed: the current machine's. Only the declaration lives here;
+// the machine selection defines it.
 #pragma once
 
 #include "platform/sharing/backend.h"

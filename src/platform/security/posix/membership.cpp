@@ -1,39 +1,17 @@
-// Administrators membership on Linux: uid 0 or CAP_NET_ADMIN, or what the simulated machine says.
+// Administrators membership: what the current machine says. Only POSIX code lives here.
 #include "platform/security/membership.h"
 
-#include "platform/os/environment.h"
+#include "platform/machine/machine.h"
 #include "platform/os/handle.h"
 #include "platform/win/errors.h"
-#include "sim/common/SimMachine.h"
 
 #include <cstring>
-#include <fstream>
 #include <new>
-#include <string>
-#include <unistd.h>
 
 struct SID {
     SID_IDENTIFIER_AUTHORITY authority;
     DWORD subAuthorities[2];
 };
-
-namespace {
-
-constexpr int kCapNetAdmin = 12;
-
-bool HoldsNetworkAdministration() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("CapEff:", 0) == 0) {
-            const unsigned long long effective = std::stoull(line.substr(7), nullptr, 16);
-            return (effective >> kCapNetAdmin & 1u) != 0;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 BOOL AllocateAndInitializeSid(const SID_IDENTIFIER_AUTHORITY* authority, BYTE subAuthorityCount,
                               DWORD subAuthority0, DWORD subAuthority1, DWORD subAuthority2,
@@ -65,13 +43,8 @@ BOOL CheckTokenMembership(HANDLE token, PSID sid, BOOL* isMember) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    bool member;
-    if (pondwick::os::CurrentEnvironment() == pondwick::os::Environment::Simulated) {
-        member = pondwick::sim::LoadMachineSettings().administrator;
-    } else {
-        member = geteuid() == 0 || HoldsNetworkAdministration();
-    }
-    *isMember = member ? TRUE : FALSE;
+    // Blocks while the machine's service answers.
+    *isMember = pondwick::machine::CurrentMachine().IsAdministrator() ? TRUE : FALSE;
     return TRUE;
 }
 

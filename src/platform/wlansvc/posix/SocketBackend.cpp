@@ -1,12 +1,13 @@
-// The default wireless-service backend on POSIX: the simulated service over its Unix-domain socket,
-// started on first use when none is running.
+// The wireless-service backend over a Unix-domain socket of the service protocol. Only POSIX code lives
+// here.
+#include "platform/wlansvc/protocol/SocketBackend.h"
+
 #include "platform/os/thread.h"
 #include "platform/win/errors.h"
-#include "platform/wlansvc/backend.h"
+#include "platform/wlansvc/protocol/Requester.h"
+#include "platform/wlansvc/protocol/ServiceClient.h"
+#include "platform/wlansvc/protocol/Text.h"
 #include "platform/wlansvc/wlanapi.h"
-#include "sim/wlan/CommandHandler.h"
-#include "sim/wlan/SimClient.h"
-#include "sim/wlan/Text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,78 +15,35 @@
 #include <cstring>
 #include <mutex>
 
-namespace pondwick::wlansvc {
+namespace pondwick::wlansvc::protocol {
 
 namespace {
 
-using sim::SimClient;
-
 constexpr int kAttachTimeoutMs = 1000;
 
-// Turns a reply into a Win32 code: "OK..." is success, "FAIL <code>" the service's error.
-DWORD ReplyError(const std::string& reply) {
-    if (reply == "OK" || reply.rfind("OK ", 0) == 0 || reply.rfind("OK\n", 0) == 0) {
-        return ERROR_SUCCESS;
+// A request whose reply is split into words on success.
+DWORD CallForWords(Requester& requester, const std::string& command, std::vector<std::string>& words) {
+    std::string reply;
+    const DWORD error = requester.Call(command, &reply);
+    if (error == ERROR_SUCCESS) {
+        words = SplitWords(reply);
     }
-    if (reply.rfind("FAIL ", 0) == 0) {
-        if (const auto code = sim::ParseNumber(reply.substr(5)); code && *code != 0) {
-            return *code;
-        }
-    }
-    return ERROR_INVALID_DATA;
+    return error;
 }
 
-// Serialises the requests of one session on its own connection.
-class Requester {
-public:
-    // Blocks. The service's answer, or ERROR_SERVICE_NOT_ACTIVE / WAIT_TIMEOUT when none came.
-    DWORD Call(const std::string& command, std::vector<std::string>* words = nullptr) {
-        std::lock_guard lock(m_mutex);
-        std::string reply;
-        int result = -1;
-        // One fresh attempt after a lost connection: the service may have been restarted.
-        for (int attempt = 0; attempt < 2 && result == -1; ++attempt) {
-            if (!m_client.IsConnected()) {
-                std::string why;
-                if (attempt > 0 && !sim::EnsureServiceRunning(why)) {
-                    return ERROR_SERVICE_NOT_ACTIVE;
-                }
-                if (m_client.Connect(sim::ServiceSocketPath()) != 0) {
-                    continue;
-                }
-            }
-            result = m_client.Request(command, reply);
-        }
-        if (result == -2) {
-            return WAIT_TIMEOUT;
-        }
-        if (result != 0) {
-            return ERROR_SERVICE_NOT_ACTIVE;
-        }
-        const DWORD error = ReplyError(reply);
-        if (error == ERROR_SUCCESS && words != nullptr) {
-            *words = sim::SplitWords(reply);
-        }
-        return error;
-    }
-
-private:
-    std::mutex m_mutex;
-    SimClient m_client; // guarded by m_mutex
-};
-
 std::string Hex(const std::vector<BYTE>& data) {
-    return sim::HexEncode(data);
+    return HexEncode(data);
 }
 
 class SocketSession final : public Session {
 public:
-    explicit SocketSession(NotificationListener* listener) : m_listener(listener) {}
+    SocketSession(std::shared_ptr<ServiceEndpoint> endpoint, NotificationListener* listener)
+        : m_endpoint(std::move(endpoint)), m_listener(listener), m_requests(m_endpoint) {}
     ~SocketSession() override { Close(); }
 
     // Attaches the event stream first, so that nothing the service sends after OPEN is missed.
     DWORD Connect() {
-        if (m_events.Connect(sim::ServiceSocketPath()) != 0 || m_events.Attach() != 0) {
+        if (m_events.Connect(m_endpoint->SocketPath()) != 0 || m_events.Attach() != 0) {
             return ERROR_SERVICE_NOT_ACTIVE;
         }
         DWORD error = m_requests.Call("OPEN");
@@ -115,12 +73,12 @@ public:
     DWORD InitSettings() override { return m_requests.Call("INIT_SETTINGS"); }
     DWORD QueryProperty(DWORD opcode, std::vector<BYTE>& data, DWORD& valueType) override {
         std::vector<std::string> words;
-        const DWORD error = m_requests.Call("QUERY_PROPERTY " + std::to_string(opcode), &words);
+        const DWORD error = CallForWords(m_requests, "QUERY_PROPERTY " + std::to_string(opcode), words);
         if (error != ERROR_SUCCESS) {
             return error;
         }
-        const auto type = words.size() == 3 ? sim::ParseNumber(words[1]) : std::nullopt;
-        auto bytes = words.size() == 3 ? sim::HexDecode(words[2]) : std::nullopt;
+        const auto type = words.size() == 3 ? ParseNumber(words[1]) : std::nullopt;
+        auto bytes = words.size() == 3 ? HexDecode(words[2]) : std::nullopt;
         if (!type || !bytes) {
             return ERROR_INVALID_DATA;
         }
@@ -133,19 +91,19 @@ public:
     }
     DWORD QueryStatus(ServiceStatus& status) override {
         std::vector<std::string> words;
-        const DWORD error = m_requests.Call("QUERY_STATUS", &words);
+        const DWORD error = CallForWords(m_requests, "QUERY_STATUS", words);
         if (error != ERROR_SUCCESS) {
             return error;
         }
         if (words.size() < 6) {
             return ERROR_INVALID_DATA;
         }
-        const auto state = sim::ParseNumber(words[1]);
+        const auto state = ParseNumber(words[1]);
         const auto guid = GuidFromString(words[2]);
-        const auto frequency = sim::ParseNumber(words[4]);
-        const auto count = sim::ParseNumber(words[5]);
+        const auto frequency = ParseNumber(words[4]);
+        const auto count = ParseNumber(words[5]);
         if (!state || !guid || !frequency || !count || words.size() != 6 + *count ||
-            !sim::ParseMac(words[3], status.bssid)) {
+            !ParseMac(words[3], status.bssid)) {
             return ERROR_INVALID_DATA;
         }
         status.state = *state;
@@ -156,9 +114,8 @@ public:
             const std::string& word = words[i];
             PeerStatus peer{};
             const std::size_t slash = word.find('/');
-            const auto auth =
-                slash == std::string::npos ? std::nullopt : sim::ParseNumber(word.substr(slash + 1));
-            if (!auth || !sim::ParseMac(word.substr(0, slash), peer.mac)) {
+            const auto auth = slash == std::string::npos ? std::nullopt : ParseNumber(word.substr(slash + 1));
+            if (!auth || !ParseMac(word.substr(0, slash), peer.mac)) {
                 return ERROR_INVALID_DATA;
             }
             peer.authState = *auth;
@@ -168,11 +125,11 @@ public:
     }
     DWORD QuerySecondaryKey(SecondaryKey& key) override {
         std::vector<std::string> words;
-        const DWORD error = m_requests.Call("QUERY_KEY", &words);
+        const DWORD error = CallForWords(m_requests, "QUERY_KEY", words);
         if (error != ERROR_SUCCESS) {
             return error;
         }
-        auto data = words.size() == 4 ? sim::HexDecode(words[3]) : std::nullopt;
+        auto data = words.size() == 4 ? HexDecode(words[3]) : std::nullopt;
         if (!data) {
             return ERROR_INVALID_DATA;
         }
@@ -219,7 +176,7 @@ private:
                 return;
             }
             Notification notification;
-            if (result == 0 && sim::ParseNotifyEvent(event, notification)) {
+            if (result == 0 && ParseNotifyEvent(event, notification)) {
                 Track(notification);
                 m_listener->OnServiceNotification(notification);
             }
@@ -239,8 +196,7 @@ private:
                     return false;
                 }
             }
-            std::string why;
-            if (!sim::EnsureServiceRunning(why)) {
+            if (m_endpoint->EnsureRunning() != ERROR_SUCCESS) {
                 continue;
             }
             {
@@ -249,7 +205,7 @@ private:
                     return false;
                 }
                 // Under the lock, as Close may interrupt the connection meanwhile.
-                if (m_events.Connect(sim::ServiceSocketPath()) != 0 ||
+                if (m_events.Connect(m_endpoint->SocketPath()) != 0 ||
                     m_events.Attach(kAttachTimeoutMs) != 0) {
                     continue;
                 }
@@ -345,11 +301,12 @@ private:
         }
     }
 
+    const std::shared_ptr<ServiceEndpoint> m_endpoint;
     NotificationListener* const m_listener;
     Requester m_requests;
     std::mutex m_eventsMutex;
     std::condition_variable m_stopChanged;
-    SimClient m_events; // replaced by the reader thread under m_eventsMutex; read by it without the lock
+    ServiceClient m_events; // replaced by the reader thread under m_eventsMutex; read by it without the lock
     HANDLE m_reader =
         nullptr;             // started by Connect, waited for and closed by Close; both on the owning thread
     bool m_stopping = false; // guarded by m_eventsMutex
@@ -360,12 +317,14 @@ private:
 
 class SocketBackend final : public Backend {
 public:
+    explicit SocketBackend(std::shared_ptr<ServiceEndpoint> endpoint)
+        : m_endpoint(std::move(endpoint)), m_requests(m_endpoint) {}
+
     DWORD Open(NotificationListener* listener, std::unique_ptr<Session>& session) override {
-        std::string why;
-        if (!sim::EnsureServiceRunning(why)) {
-            return ERROR_SERVICE_NOT_ACTIVE;
+        if (const DWORD error = m_endpoint->EnsureRunning(); error != ERROR_SUCCESS) {
+            return error;
         }
-        auto created = std::make_unique<SocketSession>(listener);
+        auto created = std::make_unique<SocketSession>(m_endpoint, listener);
         if (const DWORD error = created->Connect()) {
             return error;
         }
@@ -375,19 +334,23 @@ public:
 
     DWORD TakeFault(std::string_view call) override {
         const DWORD error = m_requests.Call("TAKE_FAULT " + std::string(call));
-        // A service that cannot be reached has injected nothing.
-        return error == ERROR_SERVICE_NOT_ACTIVE || error == WAIT_TIMEOUT ? ERROR_SUCCESS : error;
+        // A service that cannot be reached has injected nothing, and the machine's own service knows no
+        // injected faults.
+        return error == ERROR_SERVICE_NOT_ACTIVE || error == WAIT_TIMEOUT || error == ERROR_NOT_SUPPORTED ||
+                       error == ERROR_ACCESS_DENIED
+                   ? ERROR_SUCCESS
+                   : error;
     }
 
 private:
+    const std::shared_ptr<ServiceEndpoint> m_endpoint;
     Requester m_requests;
 };
 
 } // namespace
 
-Backend& DefaultBackend() {
-    static SocketBackend backend;
-    return backend;
+std::unique_ptr<Backend> CreateSocketBackend(std::shared_ptr<ServiceEndpoint> endpoint) {
+    return std::make_unique<SocketBackend>(std::move(endpoint));
 }
 
-} // namespace pondwick::wlansvc
+} // namespace pondwick::wlansvc::protocol

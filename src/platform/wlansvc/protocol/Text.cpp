@@ -1,12 +1,12 @@
-// Small text helpers of the simulated wireless service.
-#include "sim/wlan/Text.h"
+// Small text helpers of the wireless service protocol. Only portable code lives here.
+#include "platform/wlansvc/protocol/Text.h"
 
 #include "platform/wlansvc/wlanapi.h"
 
 #include <charconv>
 #include <cstdio>
 
-namespace pondwick::sim {
+namespace pondwick::wlansvc::protocol {
 
 namespace {
 
@@ -175,4 +175,4 @@ const char* HostedNetworkStateName(DWORD state) {
     }
 }
 
-} // namespace pondwick::sim
+} // namespace pondwick::wlansvc::protocol
