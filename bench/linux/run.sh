@@ -23,7 +23,7 @@ make_network
 write_config "$T/hostd.conf"
 start_hostd "$T/hostd.conf"
 "$CLIENT" "$SOCK" --events-timed >"$T/events" &
-wait_for 5 "the event stream" grep -q attached "$T/events"
+await_ok 5 "the event stream" grep -q attached "$T/events"
 req INIT_SETTINGS >/dev/null
 name_hex=$(printf BenchHost | od -An -tx1 | tr -d ' \n')
 req SET_PROPERTY 0 "09000000${name_hex}$(printf '0%.0s' $(seq 1 $((64 - ${#name_hex}))))64000000" >/dev/null

@@ -39,8 +39,8 @@ teardown() {
     rm -rf "$T"
 }
 
-# wait_for SECONDS DESCRIPTION COMMAND...: polls the command (bounded) until it succeeds.
-wait_for() {
+# await_ok SECONDS DESCRIPTION COMMAND...: polls the command (bounded) until it succeeds.
+await_ok() {
     local seconds=$1 what=$2; shift 2
     local deadline=$((SECONDS + seconds))
     until "$@" >/dev/null 2>&1; do
@@ -123,7 +123,7 @@ start_hostd() {
     # Not through a function: $! must be the service itself (ip netns exec becomes it).
     ip netns exec "$P-hs" "$HOSTD" --config "$1" --socket "$SOCK" 2>>"$T/hostd.log" &
     HOSTD_PID=$!
-    wait_for 10 "the service to answer" "$CLIENT" "$SOCK" PING
+    await_ok 10 "the service to answer" "$CLIENT" "$SOCK" PING
 }
 
 stop_hostd() {

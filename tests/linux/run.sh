@@ -42,7 +42,7 @@ make_network
 write_config "$T/hostd.conf"
 start_hostd "$T/hostd.conf"
 "$CLIENT" "$SOCK" --events >"$T/events" &
-wait_for 5 "the event stream" grep -qx attached "$T/events"
+await_ok 5 "the event stream" grep -qx attached "$T/events"
 
 echo "== access"
 chmod 0666 "$SOCK" # the service must refuse by itself, not only by the socket's mode
@@ -67,7 +67,7 @@ echo "== start, share, three devices"
 fwd_up=$(forwarding up0)
 fwd_hs=$(forwarding hs0)
 check "START" req START
-wait_for 5 "the state change to active" events_has "state 1 2 17"
+await_ok 5 "the state change to active" events_has "state 1 2 17"
 check "hostapd's file holds the name as hex and no setting of its own" \
     sh -c "grep -qx 'ssid2=$name_hex' '$T/run/hostapd.conf' && [ \$(grep -c '^interface=' '$T/run/hostapd.conf') = 1 ]"
 check "the runtime folder is private" sh -c "[ \$(stat -c %a '$T/run') = 700 ] && [ \$(stat -c %a '$T/run/hostapd.conf') = 600 ]"
@@ -88,7 +88,7 @@ check "forwarding is on on both" sh -c "[ \"\$(ip netns exec $P-hs cat /proc/sys
 names=(x phone-1 laptop-2 tablet-3)
 for i in 1 2 3; do device_join "$i"; done
 for i in 1 2 3; do
-    wait_for 40 "device $i's join event" events_has "peer 02-AA-00-00-00-0$i joined"
+    await_ok 40 "device $i's join event" events_has "peer 02-AA-00-00-00-0$i joined"
 done
 lease_pids=()
 for i in 1 2 3; do
@@ -109,22 +109,22 @@ check "QUERY_STATUS counts three peers" sh -c "[ \"\$('$CLIENT' '$SOCK' QUERY_ST
 
 echo "== through the NAT"
 in_ns up socat -T 5 TCP-LISTEN:8080,bind=203.0.113.10,reuseaddr SYSTEM:'echo $SOCAT_PEERADDR' &
-wait_for 5 "the fake host to listen" in_ns up sh -c "ss -ltn | grep -q 203.0.113.10:8080"
+await_ok 5 "the fake host to listen" in_ns up sh -c "ss -ltn | grep -q 203.0.113.10:8080"
 seen=$(in_ns d1 socat -T 5 - TCP:203.0.113.10:8080 </dev/null || true)
 check "the fake host sees the hotspot's upstream address ($seen)" test "$seen" = 198.51.100.2
 
 echo "== a device logs off"
 in_ns d3 wpa_cli -p "$T/wpa-d3" -i eth0 logoff >/dev/null
-wait_for 5 "device 3's leave event" events_has "peer 02-AA-00-00-00-03 left"
+await_ok 5 "device 3's leave event" events_has "peer 02-AA-00-00-00-03 left"
 check "two peers remain" sh -c "[ \"\$('$CLIENT' '$SOCK' QUERY_STATUS | awk '{print \$6}')\" = 2 ]"
 
 echo "== stop"
 check "STOP" req STOP
-wait_for 5 "the state change to idle" events_has "state 2 1 17"
+await_ok 5 "the state change to idle" events_has "state 2 1 17"
 check "SHARE off" req SHARE "$hs_guid" off
 check "SHARE off (public)" req SHARE "$up_guid" off
 check "the table is gone" not table_present
-wait_for 5 "dnsmasq and hostapd to end" not sh -c "ip netns pids $P-hs | xargs -r -I{} cat /proc/{}/comm | grep -qE '^(dnsmasq|hostapd)$'"
+await_ok 5 "dnsmasq and hostapd to end" not sh -c "ip netns pids $P-hs | xargs -r -I{} cat /proc/{}/comm | grep -qE '^(dnsmasq|hostapd)$'"
 check "forwarding is as before" test "$(forwarding up0)$(forwarding hs0)" = "$fwd_up$fwd_hs"
 check "the address the service gave hs0 is gone" not sh -c "ip -n $P-hs -4 addr show dev hs0 | grep -q 192.168.137.1"
 
@@ -167,7 +167,7 @@ start_hostd "$T/hostd.conf"
 ip -n "$P-hs" addr add 192.168.137.1/24 dev hs0
 in_ns hs socat -T 30 UDP4-RECVFROM:53,bind=192.168.137.1 /dev/null &
 squatter=$!
-wait_for 5 "the port to be taken" in_ns hs sh -c "ss -lun | grep -q 192.168.137.1:53"
+await_ok 5 "the port to be taken" in_ns hs sh -c "ss -lun | grep -q 192.168.137.1:53"
 req SHARE "$up_guid" public >/dev/null
 check "dnsmasq cannot bind: SHARE fails" sh -c "[ \"\$('$CLIENT' '$SOCK' SHARE $hs_guid private)\" = 'FAIL 0x80004005' ]"
 check "dnsmasq cannot bind: the log says so" grep -q "dnsmasq could not serve" "$T/hostd.log"
@@ -179,15 +179,15 @@ ip -n "$P-hs" addr del 192.168.137.1/24 dev hs0
 echo "== the interface disappears while running"
 : >"$T/events"
 "$CLIENT" "$SOCK" --events >"$T/events" &
-wait_for 5 "the event stream" grep -qx attached "$T/events"
+await_ok 5 "the event stream" grep -qx attached "$T/events"
 check "START" req START
 ip -n "$P-hs" link del hs0
-wait_for 5 "active to unavailable" events_has "state 2 0 12"
+await_ok 5 "active to unavailable" events_has "state 2 0 12"
 check "QUERY_STATUS says unavailable" sh -c "'$CLIENT' '$SOCK' QUERY_STATUS | grep -q '^OK 0 '"
 check "START is refused while unavailable" sh -c "[ \"\$('$CLIENT' '$SOCK' START)\" = 'FAIL 5023' ]"
-wait_for 5 "hostapd to end" not running_in_hs hostapd
+await_ok 5 "hostapd to end" not running_in_hs hostapd
 add_hotspot_link
-wait_for 5 "unavailable to idle" events_has "state 0 1 11"
+await_ok 5 "unavailable to idle" events_has "state 0 1 11"
 check "START works on the returned interface" req START
 stop_hostd
 
