@@ -14,6 +14,8 @@ fi
 # shellcheck source=../../tests/linux/lib.sh
 source "$(dirname "$0")/../../tests/linux/lib.sh"
 trap teardown EXIT
+# A signal ends the run through its teardown too.
+trap 'exit 1' INT TERM HUP
 not() { ! "$@"; }
 now() { date +%s%N; }
 ms() { echo $((($2 - $1) / 1000000)); }
@@ -58,3 +60,4 @@ echo "pondwick-hostd against hostapd and dnsmasq themselves, median of $ROUNDS (
 printf '%-52s %11s %11s   %s\n' "" "service" "own" "ratio"
 row "Start to ON (START) / hostapd -B" "$T/start" "$T/own-start"
 row "Stop to OFF (STOP) / hostapd SIGTERM" "$T/stop" "$T/own-stop"
+exit 0

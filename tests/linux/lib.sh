@@ -22,14 +22,16 @@ GID=$(getent group "$GROUP" | cut -d: -f3)
 in_ns() { local ns=$1; shift; ip netns exec "$P-$ns" "$@"; }
 
 teardown() {
-    local ns pid
+    local ns p
     set +e
+    # The window of window.sh, when it still runs.
+    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
     [ -n "$HOSTD_PID" ] && kill "$HOSTD_PID" 2>/dev/null && wait "$HOSTD_PID" 2>/dev/null
     # Whatever still runs in our namespaces was started by this test (or by the service it started).
     for ns in "${NAMESPACES[@]}"; do
-        for pid in $(ip netns pids "$ns" 2>/dev/null); do kill -9 "$pid" 2>/dev/null; done
+        for p in $(ip netns pids "$ns" 2>/dev/null); do kill -9 "$p" 2>/dev/null; done
     done
-    for pid in $(jobs -p); do kill "$pid" 2>/dev/null; done
+    for p in $(jobs -p); do kill "$p" 2>/dev/null; done
     wait 2>/dev/null
     for ns in "${NAMESPACES[@]}"; do
         ip netns del "$ns" 2>/dev/null

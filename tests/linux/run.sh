@@ -24,6 +24,8 @@ done
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 trap teardown EXIT
+# A signal ends the run through its teardown too.
+trap 'exit 1' INT TERM HUP
 not() { ! "$@"; }
 failures=0
 check() {
@@ -198,3 +200,4 @@ if [ "$failures" -ne 0 ]; then
     exit 1
 fi
 echo "all checks passed"
+exit 0

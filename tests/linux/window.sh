@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real window as the real service's client, in the namespace network of run.sh: Start shares the
-# upstream, three 802.1X devices take leases and appear with their MAC, address and host name, one logs off
+# upstream, three 802.1X devices join and their MAC and leased address reach the window (their host names
+# are the service's to answer, checked through it), one logs off
 # and leaves, Stop and the window's close leave the machine as it was.
 # Usage: window.sh BUILD_FOLDER. Root only; skips otherwise.
 set -euo pipefail
@@ -22,6 +23,8 @@ fi
 
 source "$(dirname "$0")/lib.sh"
 trap '[ -n "${WINDOW_LOGS:-}" ] && cp "$T/hostd.log" "$T/program.log" "$T/events" "$WINDOW_LOGS/" 2>/dev/null; teardown' EXIT
+# A signal ends the run through its teardown too.
+trap 'exit 1' INT TERM HUP
 not() { ! "$@"; }
 driver=window
 source "$(dirname "$0")/../lib/drive-window.sh"
@@ -53,8 +56,12 @@ wait_for "CWlanDevice::ArpProc finished" 3 120
 for i in 1 2 3; do
     ip=$(device_ip "$i")
     grep -qF "Device \"02-AA-00-00-00-0$i\" joined the hosted network" "$log"
-    grep -qF "$ip" "$log" || { echo "FAIL: the window never showed $ip" >&2; exit 1; }
-    grep -qF "${names[$i]}" "$log" || { echo "FAIL: the window never showed ${names[$i]}" >&2; exit 1; }
+    # The window's resolver read the device's row from the service's ARP table...
+    grep -qiE "^ *$ip +02-aa-00-00-00-0$i +dynamic" "$log" ||
+        { echo "FAIL: the window never read $ip for device $i" >&2; exit 1; }
+    # ...and its name lookup asks the service, which answers from the lease (the row's text is not in the
+    # debug output).
+    [ "$(req RESOLVE "$ip")" = "OK ${names[$i]}" ] || { echo "FAIL: no name for $ip" >&2; exit 1; }
 done
 
 in_ns d3 wpa_cli -p "$T/wpa-d3" -i eth0 logoff >/dev/null
@@ -62,8 +69,10 @@ wait_for "left the hosted network" 1 20
 
 click_du 124 92 110 14 # Stop
 wait_for "Stopped using hosted network." 1 20
-wait "$pid" || true
 await_ok 20 "the table to go" not table_present
 await_ok 20 "hostapd and dnsmasq to end" not sh -c "ip netns pids $P-hs | xargs -r -I{} cat /proc/{}/comm | grep -qE '^(dnsmasq|hostapd)$'"
 test "$(forwarding up0)$(forwarding hs0)" = "$fwd_before"
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
 echo "window on the real service: ok"
+exit 0
