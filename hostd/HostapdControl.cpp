@@ -1,0 +1,117 @@
+#include "hostd/HostapdControl.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace pondwick::hostd {
+
+namespace {
+
+bool MakeAddress(const std::string& path, sockaddr_un& address) {
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+} // namespace
+
+HostapdControl::~HostapdControl() {
+    Close();
+}
+
+bool HostapdControl::Open(const std::string& socketPath, const std::string& localDir) {
+    Close();
+    static std::atomic<unsigned> counter{0};
+    sockaddr_un local{};
+    sockaddr_un remote{};
+    const std::string localPath =
+        localDir + "/ctrl-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    if (!MakeAddress(localPath, local) || !MakeAddress(socketPath, remote)) {
+        return false;
+    }
+    m_fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (m_fd < 0) {
+        return false;
+    }
+    unlink(localPath.c_str());
+    if (bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        Close();
+        return false;
+    }
+    m_localPath = localPath;
+    if (connect(m_fd, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void HostapdControl::Close() {
+    if (m_fd >= 0) {
+        close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_localPath.empty()) {
+        unlink(m_localPath.c_str());
+        m_localPath.clear();
+    }
+}
+
+bool HostapdControl::Request(const std::string& command, std::string& reply, int timeoutMs) {
+    if (m_fd < 0 || send(m_fd, command.data(), command.size(), MSG_NOSIGNAL) < 0) {
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    char buffer[8192];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd fd{m_fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
+            return false;
+        }
+        const ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        // An event that slipped in on this connection is not the reply.
+        if (n > 0 && buffer[0] == '<') {
+            continue;
+        }
+        reply.assign(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+}
+
+bool HostapdControl::Attach() {
+    std::string reply;
+    return Request("ATTACH", reply) && reply.rfind("OK", 0) == 0;
+}
+
+bool HostapdControl::ReceiveEvent(std::string& event) {
+    char buffer[8192];
+    const ssize_t n = recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n <= 0) {
+        return false;
+    }
+    event.assign(buffer, static_cast<std::size_t>(n));
+    while (!event.empty() && (event.back() == '\n' || event.back() == '\0')) {
+        event.pop_back();
+    }
+    return true;
+}
+
+} // namespace pondwick::hostd

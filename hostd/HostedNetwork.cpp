@@ -1,0 +1,431 @@
+#include "hostd/HostedNetwork.h"
+
+#include "hostd/HostapdConfig.h"
+#include "hostd/Interfaces.h"
+#include "hostd/Log.h"
+#include "hostd/Process.h"
+#include "hostd/RuntimeFiles.h"
+#include "platform/win/errors.h"
+#include "platform/wlansvc/wlanapi.h"
+#include "sim/wlan/CommandHandler.h"
+#include "sim/wlan/Text.h"
+
+#include <chrono>
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+namespace pondwick::hostd {
+
+namespace {
+
+const std::string kNotSupported = "FAIL " + std::to_string(ERROR_NOT_SUPPORTED);
+const std::string kBadRequest = "FAIL " + std::to_string(ERROR_INVALID_PARAMETER);
+constexpr int kReadyTimeoutMs = 8000;
+
+std::string Result(DWORD error) {
+    return error == ERROR_SUCCESS ? "OK" : "FAIL " + std::to_string(error);
+}
+
+template <typename Record>
+std::vector<BYTE> Bytes(const Record& record) {
+    const auto* p = reinterpret_cast<const BYTE*>(&record);
+    return std::vector<BYTE>(p, p + sizeof record);
+}
+
+// "<3>AP-STA-CONNECTED 02:11:22:33:44:55 ..." -> the event's name and its station.
+bool ParseStationEvent(const std::string& event, std::string& name, BYTE mac[6]) {
+    std::string body = event;
+    if (body.size() > 3 && body[0] == '<') {
+        body = body.substr(body.find('>') + 1);
+    }
+    const std::vector<std::string> words = sim::SplitWords(body);
+    if (words.empty()) {
+        return false;
+    }
+    name = words[0];
+    return words.size() >= 2 && sim::ParseMac(words[1], mac);
+}
+
+} // namespace
+
+HostedNetwork::HostedNetwork(const Config& config, Notify notify)
+    : m_config(config), m_notify(std::move(notify)), m_settings(config.stateFile) {
+    m_interface = config.interface.empty() ? FirstWirelessInterface() : config.interface;
+    m_available = !m_interface.empty() && InterfaceExists(m_interface);
+    if (m_interface.empty()) {
+        Log("no wireless interface found; set interface= in the config file");
+    } else if (!m_available) {
+        Log("the interface %s does not exist; the hosted network is unavailable until it appears",
+            m_interface.c_str());
+    }
+    if (FindProgram(config.hostapd, "hostapd").empty()) {
+        Log("hostapd is not installed (Debian package hostapd); the hosted network cannot start");
+    }
+}
+
+HostedNetwork::~HostedNetwork() {
+    Shutdown();
+}
+
+GUID HostedNetwork::AdapterGuid() const {
+    return InterfaceGuid(m_interface);
+}
+
+bool HostedNetwork::Enabled() {
+    std::vector<BYTE> data;
+    DWORD type = 0;
+    BOOL enabled = TRUE;
+    if (m_settings.QueryProperty(wlan_hosted_network_opcode_enable, data, type) == ERROR_SUCCESS &&
+        data.size() == sizeof enabled) {
+        std::memcpy(&enabled, data.data(), sizeof enabled);
+    }
+    return enabled != FALSE;
+}
+
+DWORD HostedNetwork::State() const {
+    auto& self = const_cast<HostedNetwork&>(*this);
+    if (!m_available || m_radioBlocked || !self.Enabled()) {
+        return wlan_hosted_network_unavailable;
+    }
+    return m_active ? wlan_hosted_network_active : wlan_hosted_network_idle;
+}
+
+std::optional<std::string> HostedNetwork::Handle(const std::vector<std::string>& w,
+                                                 std::string_view request) {
+    const std::string& command = w[0];
+    const std::size_t args = w.size() - 1;
+    if (command == "QUERY_STATUS" && args == 0) {
+        std::ostringstream out;
+        BYTE bssid[6] = {};
+        InterfaceMac(m_interface, bssid);
+        const unsigned frequency = m_active ? (2407 + 5 * m_config.channel) * 1000 : 0;
+        out << "OK " << State() << ' ' << GuidToString(AdapterGuid()) << ' ' << sim::FormatMac(bssid) << ' '
+            << frequency << ' ' << m_peers.size();
+        for (const auto& peer : m_peers) {
+            out << ' ' << sim::FormatMac(peer.data()) << '/' << wlan_hosted_network_peer_state_authenticated;
+        }
+        return out.str();
+    }
+    if (command == "START" && args == 0) {
+        return Result(Start());
+    }
+    if ((command == "STOP" || command == "FORCE_STOP") && args == 0) {
+        return Result(Stop());
+    }
+    if (command == "STATUS" && args == 0) {
+        return "OK\n" + Describe();
+    }
+    if ((command == "ENABLE" && args == 1) || (command == "SET_PROPERTY" && args == 2)) {
+        const DWORD old = State();
+        std::string reply = sim::HandleCommand(m_settings, request);
+        Settle(old, wlan_hosted_network_reason_properties_change);
+        return reply;
+    }
+    if (command == "SET_KEY" && args == 3) {
+        // hostapd takes a passphrase as the rest of its line: only what WPA allows can go there unchanged.
+        const auto key = sim::HexDecode(w[3]);
+        if ((w[1] == "1" || w[1] == "on") && (!key || !IsUsablePassphrase(*key))) {
+            return kBadRequest;
+        }
+        return sim::HandleCommand(m_settings, request);
+    }
+    if ((command == "OPEN" || command == "INIT_SETTINGS" || command == "QUERY_KEY") && args == 0) {
+        return sim::HandleCommand(m_settings, request);
+    }
+    if ((command == "REGISTER" || command == "QUERY_PROPERTY" || command == "TAKE_FAULT") && args == 1) {
+        return sim::HandleCommand(m_settings, request);
+    }
+    return std::nullopt;
+}
+
+DWORD HostedNetwork::Start() {
+    const DWORD old = State();
+    if (old == wlan_hosted_network_active) {
+        return ERROR_SUCCESS;
+    }
+    if (old != wlan_hosted_network_idle) {
+        Log("cannot start: %s", m_interface.empty() ? "no wireless interface"
+                                : !m_available      ? "the interface is missing"
+                                                    : "the hosted network is disallowed");
+        return ERROR_INVALID_STATE;
+    }
+    m_hostapd = FindProgram(m_config.hostapd, "hostapd");
+    if (m_hostapd.empty()) {
+        Log("cannot start: hostapd is not installed (Debian package hostapd)");
+        return ERROR_FILE_NOT_FOUND;
+    }
+    if (const DWORD error = m_settings.InitSettings()) {
+        return error;
+    }
+    std::vector<BYTE> data;
+    DWORD type = 0;
+    WLAN_HOSTED_NETWORK_CONNECTION_SETTINGS connection{};
+    if (m_settings.QueryProperty(wlan_hosted_network_opcode_connection_settings, data, type) !=
+            ERROR_SUCCESS ||
+        data.size() != sizeof connection) {
+        return ERROR_INTERNAL_ERROR;
+    }
+    std::memcpy(&connection, data.data(), sizeof connection);
+    wlansvc::SecondaryKey key;
+    m_settings.QuerySecondaryKey(key);
+
+    HostapdSettings settings;
+    settings.interface = m_interface;
+    settings.driver = m_config.driver;
+    settings.controlDir = ControlDir(m_config);
+    settings.name.assign(connection.hostedNetworkSSID.ucSSID,
+                         connection.hostedNetworkSSID.ucSSID + connection.hostedNetworkSSID.uSSIDLength);
+    settings.maxPeers = connection.dwMaxNumberOfPeers;
+    settings.key = key.data;
+    settings.keyIsPassphrase = key.passphrase;
+    settings.country = m_config.countryCode;
+    settings.channel = m_config.channel;
+    settings.eapUserFile = m_config.eapUserFile;
+    std::string error;
+    const std::string text = HostapdConfigText(settings, error);
+    if (text.empty()) {
+        Log("cannot start on %s: %s", m_interface.c_str(), error.c_str());
+        return ERROR_BAD_CONFIGURATION;
+    }
+    if (!WritePrivateFile(HostapdConfigPath(m_config), text)) {
+        Log("cannot write hostapd's configuration in %s", m_config.runtimeDir.c_str());
+        return sim::kErrorWriteFault;
+    }
+    // NetworkManager would take the interface back from hostapd: it leaves it alone while we run.
+    m_nmcli = FindProgram(m_config.nmcli, "nmcli");
+    if (!m_nmcli.empty()) {
+        std::string state;
+        if (Run({m_nmcli, "-g", "GENERAL.STATE", "device", "show", m_interface}, &state) == 0 &&
+            state.find("unmanaged") == std::string::npos &&
+            Run({m_nmcli, "device", "set", m_interface, "managed", "no"}) == 0) {
+            m_nmReleased = true;
+            WritePrivateFile(NmReleasedPath(m_config), m_interface + "\n");
+            Log("NetworkManager leaves %s alone while the hosted network runs", m_interface.c_str());
+        }
+    }
+    const auto started = std::chrono::steady_clock::now();
+    m_pid = Spawn({m_hostapd, HostapdConfigPath(m_config)});
+    if (m_pid < 0) {
+        Log("cannot run %s", m_hostapd.c_str());
+        EndHostapd();
+        return ERROR_FILE_NOT_FOUND;
+    }
+    WritePidFile(HostapdPidPath(m_config), m_pid);
+    const std::string socketPath = settings.controlDir + "/" + m_interface;
+    bool ready = false;
+    while (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(kReadyTimeoutMs)) {
+        if (Reap(m_pid)) {
+            m_pid = -1;
+            Log("hostapd refused to run on %s with its configuration (see its messages above)",
+                m_interface.c_str());
+            EndHostapd();
+            return ERROR_BAD_CONFIGURATION;
+        }
+        std::string reply;
+        if ((m_control.Fd() >= 0 || m_control.Open(socketPath, ControlDir(m_config))) &&
+            m_control.Request("STATUS", reply, 500) && reply.find("state=ENABLED") != std::string::npos) {
+            ready = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ready || !m_events.Open(socketPath, ControlDir(m_config)) || !m_events.Attach()) {
+        Log("hostapd did not become ready on %s", m_interface.c_str());
+        EndHostapd();
+        return ERROR_BAD_CONFIGURATION;
+    }
+    m_active = true;
+    Log("hosted network started on %s", m_interface.c_str());
+    SendState(old, wlan_hosted_network_active, wlan_hosted_network_reason_user_action);
+    // Stations that authenticated between hostapd's start and our attaching are peers too.
+    std::string all;
+    if (m_control.Request("ALL_STA", all)) {
+        std::istringstream lines(all);
+        std::string line;
+        while (std::getline(lines, line)) {
+            BYTE mac[6];
+            if (sim::ParseMac(line, mac)) {
+                SendPeer(mac, true);
+            }
+        }
+    }
+    return ERROR_SUCCESS;
+}
+
+DWORD HostedNetwork::Stop() {
+    if (!m_active) {
+        return ERROR_INVALID_STATE;
+    }
+    const DWORD old = State();
+    EndHostapd();
+    m_active = false;
+    m_peers.clear();
+    Log("hosted network stopped on %s", m_interface.c_str());
+    SendState(old, State(), wlan_hosted_network_reason_user_action);
+    return ERROR_SUCCESS;
+}
+
+void HostedNetwork::EndHostapd() {
+    if (m_pid > 0) {
+        std::string reply;
+        m_events.Request("DETACH", reply, 500);
+        m_control.Request("TERMINATE", reply, 500);
+        Terminate(m_pid);
+        m_pid = -1;
+    }
+    m_events.Close();
+    m_control.Close();
+    RemoveFile(HostapdPidPath(m_config));
+    RemoveFile(HostapdConfigPath(m_config));
+    if (m_nmReleased) {
+        if (Run({m_nmcli, "device", "set", m_interface, "managed", "yes"}) != 0) {
+            Log("could not give %s back to NetworkManager", m_interface.c_str());
+        }
+        m_nmReleased = false;
+        RemoveFile(NmReleasedPath(m_config));
+    }
+}
+
+void HostedNetwork::Shutdown() {
+    if (m_active || m_pid > 0) {
+        EndHostapd();
+        m_active = false;
+        m_peers.clear();
+    }
+}
+
+void HostedNetwork::OnEvents() {
+    std::string event;
+    while (m_events.Fd() >= 0 && m_events.ReceiveEvent(event)) {
+        std::string name;
+        BYTE mac[6];
+        if (ParseStationEvent(event, name, mac)) {
+            if (name == "AP-STA-CONNECTED") {
+                SendPeer(mac, true);
+            } else if (name == "AP-STA-DISCONNECTED") {
+                SendPeer(mac, false);
+            }
+        } else if (name == "AP-DISABLED" || name == "CTRL-EVENT-TERMINATING") {
+            if (m_active) {
+                Log("hostapd ended the network on %s", m_interface.c_str());
+                const DWORD old = State();
+                EndHostapd();
+                m_active = false;
+                m_peers.clear();
+                SendState(old, State(), wlan_hosted_network_reason_miniport_stopped);
+            }
+        }
+    }
+}
+
+void HostedNetwork::Poll() {
+    if (m_pid > 0 && Reap(m_pid)) {
+        m_pid = -1;
+        Log("hostapd on %s ended by itself", m_interface.c_str());
+        const DWORD old = State();
+        EndHostapd();
+        m_active = false;
+        m_peers.clear();
+        SendState(old, State(), wlan_hosted_network_reason_miniport_stopped);
+    }
+}
+
+void HostedNetwork::OnLinkChange(const std::string& name, bool present) {
+    if (m_interface.empty() && present && IsWireless(name)) {
+        m_interface = name;
+    }
+    if (name != m_interface) {
+        return;
+    }
+    const DWORD old = State();
+    const bool available = present && InterfaceExists(m_interface);
+    if (available == m_available) {
+        return;
+    }
+    m_available = available;
+    Log("the interface %s %s", m_interface.c_str(), available ? "is back" : "disappeared");
+    Settle(old, available ? wlan_hosted_network_reason_interface_available
+                          : wlan_hosted_network_reason_interface_unavailable);
+}
+
+void HostedNetwork::OnRadioBlocked(bool blocked) {
+    // A wire has no switch: only a radio's network is ended by one.
+    if (m_config.driver != "nl80211" || blocked == m_radioBlocked) {
+        return;
+    }
+    const DWORD old = State();
+    m_radioBlocked = blocked;
+    Log("the radio is %s", blocked ? "blocked by its rfkill switch" : "unblocked");
+    Settle(old, blocked ? wlan_hosted_network_reason_interface_unavailable
+                        : wlan_hosted_network_reason_interface_available);
+}
+
+void HostedNetwork::Settle(DWORD oldState, DWORD reason) {
+    if (m_active && (!m_available || m_radioBlocked || !Enabled())) {
+        EndHostapd();
+        m_active = false;
+    }
+    if (!m_active) {
+        m_peers.clear();
+    }
+    const DWORD now = State();
+    if (now != oldState) {
+        SendState(oldState, now, reason);
+    }
+}
+
+void HostedNetwork::SendState(DWORD oldState, DWORD newState, DWORD reason) {
+    const WLAN_HOSTED_NETWORK_STATE_CHANGE change{static_cast<WLAN_HOSTED_NETWORK_STATE>(oldState),
+                                                  static_cast<WLAN_HOSTED_NETWORK_STATE>(newState),
+                                                  static_cast<WLAN_HOSTED_NETWORK_REASON>(reason)};
+    m_notify({WLAN_NOTIFICATION_SOURCE_HNWK, wlan_hosted_network_state_change, Bytes(change)});
+}
+
+void HostedNetwork::SendPeer(const BYTE mac[6], bool joined) {
+    std::array<BYTE, 6> key{};
+    std::memcpy(key.data(), mac, 6);
+    auto it = std::find(m_peers.begin(), m_peers.end(), key);
+    if (joined == (it != m_peers.end())) {
+        return; // hostapd repeats itself on reauthentication; the program hears of each change once
+    }
+    if (joined) {
+        m_peers.push_back(key);
+    } else {
+        m_peers.erase(it);
+    }
+    WLAN_HOSTED_NETWORK_DATA_PEER_STATE_CHANGE change{};
+    std::memcpy(change.OldState.PeerMacAddress, mac, 6);
+    change.OldState.PeerAuthState =
+        joined ? wlan_hosted_network_peer_state_invalid : wlan_hosted_network_peer_state_authenticated;
+    change.NewState = change.OldState;
+    change.NewState.PeerAuthState =
+        joined ? wlan_hosted_network_peer_state_authenticated : wlan_hosted_network_peer_state_invalid;
+    change.PeerStateChangeReason =
+        joined ? wlan_hosted_network_reason_peer_arrived : wlan_hosted_network_reason_peer_departed;
+    m_notify({WLAN_NOTIFICATION_SOURCE_HNWK, wlan_hosted_network_peer_state_change, Bytes(change)});
+}
+
+std::string HostedNetwork::Describe() {
+    std::ostringstream out;
+    out << "state=" << sim::HostedNetworkStateName(State()) << '\n'
+        << "interface=" << (m_interface.empty() ? "-" : m_interface) << '\n'
+        << "driver=" << m_config.driver << '\n';
+    // The settings as the shared store describes them, without what only the simulated radio has.
+    std::istringstream lines(m_settings.Describe());
+    std::string line;
+    while (std::getline(lines, line)) {
+        for (const char* field : {"enabled=", "name=", "name_hex=", "max_peers=", "key="}) {
+            if (line.rfind(field, 0) == 0) {
+                out << line << '\n';
+            }
+        }
+    }
+    out << "adapter=" << GuidToString(AdapterGuid()) << '\n' << "peers=" << m_peers.size() << '\n';
+    for (const auto& peer : m_peers) {
+        out << "peer=" << sim::FormatMac(peer.data()) << '\n';
+    }
+    return out.str();
+}
+
+} // namespace pondwick::hostd

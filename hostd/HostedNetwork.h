@@ -1,0 +1,78 @@
+// The hosted network on a real interface: the settings the program sets (kept by the same settings store
+// the simulated service uses), hostapd started and watched, its stations as peers, and the notifications
+// the program expects for every change. Runs on the service's one thread.
+#pragma once
+
+#include "hostd/Config.h"
+#include "hostd/HostapdControl.h"
+#include "platform/wlansvc/backend.h"
+#include "sim/wlan/WlanService.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace pondwick::hostd {
+
+class HostedNetwork {
+public:
+    using Notify = std::function<void(const wlansvc::Notification&)>;
+
+    HostedNetwork(const Config& config, Notify notify);
+    ~HostedNetwork();
+    HostedNetwork(const HostedNetwork&) = delete;
+    HostedNetwork& operator=(const HostedNetwork&) = delete;
+
+    const std::string& Interface() const { return m_interface; }
+    GUID AdapterGuid() const;
+
+    // The reply to a request of the hosted-network API, STATUS or ENABLE; nullopt for any other request.
+    std::optional<std::string> Handle(const std::vector<std::string>& words, std::string_view request);
+
+    // hostapd's event socket while the network runs, else -1.
+    int EventFd() const { return m_events.Fd(); }
+    void OnEvents();
+    // Notices a hostapd that ended by itself.
+    void Poll();
+    // The kernel added or removed an interface, or renamed one.
+    void OnLinkChange(const std::string& name, bool present);
+    // The radio was blocked or unblocked by its rfkill switch (a radio's driver only).
+    void OnRadioBlocked(bool blocked);
+
+    // Ends hostapd at shutdown without reporting to anyone.
+    void Shutdown();
+
+private:
+    DWORD State() const;
+    bool Enabled();
+    DWORD Start();
+    DWORD Stop();
+    // Ends hostapd and gives the interface back; no notification.
+    void EndHostapd();
+    // Reports the move from `oldState` to the present one, if any.
+    void Settle(DWORD oldState, DWORD reason);
+    void SendState(DWORD oldState, DWORD newState, DWORD reason);
+    void SendPeer(const BYTE mac[6], bool joined);
+    std::string Describe();
+
+    const Config& m_config;
+    Notify m_notify;
+    sim::WlanService m_settings;
+    std::string m_interface;
+    std::string m_hostapd; // its path; empty when not installed
+    std::string m_nmcli;
+    bool m_available = false;
+    bool m_radioBlocked = false;
+    bool m_active = false;
+    bool m_nmReleased = false;
+    pid_t m_pid = -1;
+    HostapdControl m_control;
+    HostapdControl m_events;
+    std::vector<std::array<BYTE, 6>> m_peers;
+};
+
+} // namespace pondwick::hostd

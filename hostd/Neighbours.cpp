@@ -1,0 +1,57 @@
+#include "hostd/Neighbours.h"
+
+#include "sim/wlan/Text.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace pondwick::hostd {
+
+std::vector<Neighbour> ParseArpTable(std::string_view text, const std::string& interface) {
+    // "IP address  HW type  Flags  HW address  Mask  Device", after one heading line.
+    constexpr unsigned kComplete = 0x2;
+    constexpr unsigned kPermanent = 0x4;
+    std::vector<Neighbour> table;
+    std::istringstream in{std::string(text)};
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        const std::vector<std::string> f = sim::SplitWords(line);
+        if (f.size() != 6 || f[5] != interface || !sim::IsIpv4(f[0])) {
+            continue;
+        }
+        const auto flags = sim::ParseNumber(f[2]);
+        Neighbour entry{f[0], {}, false};
+        if (!flags || (*flags & kComplete) == 0 || !sim::ParseMac(f[3], entry.mac)) {
+            continue;
+        }
+        entry.permanent = (*flags & kPermanent) != 0;
+        table.push_back(entry);
+    }
+    return table;
+}
+
+std::vector<Neighbour> ReadArpTable(const std::string& interface) {
+    std::ifstream in("/proc/net/arp");
+    std::stringstream text;
+    text << in.rdbuf();
+    return ParseArpTable(text.str(), interface);
+}
+
+std::optional<std::string> LeaseHostName(std::string_view leases, std::string_view ip) {
+    // "<expiry> <MAC> <IP> <host name or *> <client id or *>" a lease.
+    std::istringstream in{std::string(leases)};
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> f = sim::SplitWords(line);
+        if (f.size() >= 4 && f[2] == ip) {
+            if (f[3] == "*" || !sim::IsHostName(f[3])) {
+                return std::nullopt;
+            }
+            return f[3];
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace pondwick::hostd

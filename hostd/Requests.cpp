@@ -1,0 +1,92 @@
+#include "hostd/Requests.h"
+
+#include "hostd/Interfaces.h"
+#include "hostd/Neighbours.h"
+#include "hostd/Process.h"
+#include "hostd/RuntimeFiles.h"
+#include "platform/win/errors.h"
+#include "sim/wlan/Text.h"
+
+namespace pondwick::hostd {
+
+namespace {
+
+const std::string kBadRequest = "FAIL " + std::to_string(ERROR_INVALID_PARAMETER);
+
+// What only the simulated machine can do: a real radio has no world to steer.
+bool IsSimOnly(const std::string& command) {
+    for (const char* name :
+         {"JOIN", "LEAVE", "RADIO", "FAULT", "CLEAR_FAULT", "RAW", "RESET", "ARP_DELAY", "SHUTDOWN"}) {
+        if (command == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string ArpReply(const std::string& interface) {
+    std::string reply = "OK\n";
+    const std::string address = InterfaceIpv4(interface);
+    if (!address.empty()) {
+        reply += "interface=" + address + "\n";
+    }
+    for (const Neighbour& entry : ReadArpTable(interface)) {
+        reply += entry.ip + " " + sim::FormatMac(entry.mac) + (entry.permanent ? " static\n" : " dynamic\n");
+    }
+    return reply;
+}
+
+} // namespace
+
+std::string HandleRequest(const Config& config, HostedNetwork& network, Sharing& sharing,
+                          std::string_view request) {
+    const std::vector<std::string> w = sim::SplitWords(request);
+    if (w.empty()) {
+        return kBadRequest;
+    }
+    const std::string& command = w[0];
+    const std::size_t args = w.size() - 1;
+    if (command == "PING" && args == 0) {
+        return "PONG";
+    }
+    if (auto reply = network.Handle(w, request)) {
+        return *reply;
+    }
+    if (command == "SHARING_INSTALLED" && args == 0) {
+        return sharing.Installed();
+    }
+    if (command == "CONNECTIONS" && args == 0) {
+        return sharing.Connections();
+    }
+    if (command == "CONNECTION" && args == 1) {
+        return sharing.Connection(w[1]);
+    }
+    if (command == "SHARE" && args == 2) {
+        return sharing.Share(w[1], w[2]);
+    }
+    if (command == "ARP" && args == 0) {
+        return ArpReply(network.Interface());
+    }
+    if (command == "ARP_FLUSH" && args == 0) {
+        const std::string ip = FindProgram(config.ip, "ip");
+        if (network.Interface().empty() || !InterfaceExists(network.Interface())) {
+            return "FAIL " + std::to_string(ERROR_NOT_FOUND);
+        }
+        return !ip.empty() && Run({ip, "-4", "neigh", "flush", "dev", network.Interface()}) == 0
+                   ? "OK"
+                   : "FAIL " + std::to_string(ERROR_INTERNAL_ERROR);
+    }
+    if (command == "RESOLVE" && args == 1) {
+        if (!sim::IsIpv4(w[1])) {
+            return kBadRequest;
+        }
+        const auto name = LeaseHostName(ReadFile(LeasePath(config)), w[1]);
+        return name ? "OK " + *name : "FAIL " + std::to_string(ERROR_NOT_FOUND);
+    }
+    if (IsSimOnly(command)) {
+        return "FAIL " + std::to_string(ERROR_NOT_SUPPORTED);
+    }
+    return kBadRequest;
+}
+
+} // namespace pondwick::hostd

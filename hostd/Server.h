@@ -1,0 +1,57 @@
+// The service's socket: SOCK_SEQPACKET, one message a request and one a reply, events to attached
+// connections; every connection's peer checked on arrival. One thread serves everything: requests,
+// hostapd's events, the kernel's link news and the children's ends.
+#pragma once
+
+#include "hostd/Access.h"
+#include "hostd/Config.h"
+#include "hostd/HostedNetwork.h"
+#include "hostd/LinkMonitor.h"
+#include "hostd/RfkillMonitor.h"
+#include "hostd/Sharing.h"
+
+#include <list>
+#include <string>
+
+namespace pondwick::hostd {
+
+class Server {
+public:
+    Server(const Config& config, const Access& access, HostedNetwork& network, Sharing& sharing);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Takes the socket systemd passed (LISTEN_PID/LISTEN_FDS, descriptor 3), or binds the configured path
+    // (its folder 0755, the socket 0660 root:group). False with `error` set when it cannot.
+    bool Listen(std::string& error);
+    // Serves until Stop. Blocks.
+    void Run();
+    // Safe from a signal handler.
+    void Stop();
+    // Sends an event to every attached connection.
+    void Broadcast(const std::string& message);
+
+private:
+    struct Connection {
+        int fd = -1;
+        bool attached = false;
+        bool broken = false;
+    };
+    void Accept();
+    void Serve(Connection& connection, short events);
+    static void Send(Connection& connection, const std::string& message);
+
+    const Config& m_config;
+    const Access& m_access;
+    HostedNetwork& m_network;
+    Sharing& m_sharing;
+    LinkMonitor m_links;
+    RfkillMonitor m_rfkill;
+    int m_listenFd = -1;
+    bool m_boundPath = false;
+    int m_wake[2] = {-1, -1};
+    std::list<Connection> m_connections;
+};
+
+} // namespace pondwick::hostd

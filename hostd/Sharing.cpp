@@ -1,0 +1,283 @@
+#include "hostd/Sharing.h"
+
+#include "hostd/Interfaces.h"
+#include "hostd/Log.h"
+#include "hostd/NatRules.h"
+#include "hostd/Process.h"
+#include "hostd/RuntimeFiles.h"
+#include "platform/sharing/netcon.h"
+#include "platform/win/errors.h"
+#include "sim/wlan/Text.h"
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+namespace pondwick::hostd {
+
+namespace {
+
+// Reported as HRESULTs, as the sharing interfaces do: the change could not be made.
+const std::string kFailed = "FAIL 0x80004005";
+const std::string kNotInstalled = "FAIL " + std::to_string(ERROR_FILE_NOT_FOUND);
+const std::string kBadRequest = "FAIL " + std::to_string(ERROR_INVALID_PARAMETER);
+const std::string kNotFound = "FAIL " + std::to_string(ERROR_NOT_FOUND);
+constexpr int kDnsmasqReadyMs = 5000;
+
+std::string DeviceKind(const std::string& name) {
+    if (IsWireless(name)) {
+        return "Wireless network adapter";
+    }
+    if (ReadFile("/sys/class/net/" + name + "/bridge/bridge_id").size() > 0) {
+        return "Bridge adapter";
+    }
+    return "Network adapter";
+}
+
+std::string AddressWithPrefix() {
+    return std::string(kPrivateAddress) + "/" + std::to_string(kPrivatePrefix);
+}
+
+} // namespace
+
+std::string InterfaceForGuid(const std::string& text) {
+    const auto guid = GuidFromString(text);
+    if (!guid) {
+        return {};
+    }
+    for (const std::string& name : ListInterfaces()) {
+        if (IsSafeInterfaceName(name) && InterfaceGuid(name) == *guid) {
+            return name;
+        }
+    }
+    return {};
+}
+
+Sharing::Sharing(const Config& config) : m_config(config) {}
+
+Sharing::~Sharing() {
+    if (m_applied) {
+        RemoveRecorded(false);
+    }
+}
+
+std::string Sharing::Installed() const {
+    const bool installed = !FindProgram(m_config.nft, "nft").empty() &&
+                           !FindProgram(m_config.dnsmasq, "dnsmasq").empty() &&
+                           !FindProgram(m_config.ip, "ip").empty();
+    return installed ? "OK 1" : "OK 0";
+}
+
+std::string Sharing::Connections() const {
+    std::string reply = "OK\n";
+    for (const std::string& name : ListInterfaces()) {
+        // A name that could not be written into a rule unchanged is not offered for sharing at all.
+        if (IsSafeInterfaceName(name)) {
+            reply += GuidToString(InterfaceGuid(name)) + "\n";
+        }
+    }
+    return reply;
+}
+
+std::string Sharing::SideOf(const std::string& name) const {
+    return name == m_public ? "public" : name == m_private ? "private" : "off";
+}
+
+std::string Sharing::Connection(const std::string& guid) const {
+    const std::string name = InterfaceForGuid(guid);
+    if (name.empty()) {
+        return kNotFound;
+    }
+    const std::string device = DeviceKind(name);
+    std::ostringstream out;
+    out << "OK\n"
+        << "name_hex=" << sim::HexEncode(reinterpret_cast<const BYTE*>(name.data()), name.size()) << '\n'
+        << "device_hex=" << sim::HexEncode(reinterpret_cast<const BYTE*>(device.data()), device.size())
+        << '\n'
+        << "status=" << (InterfaceIsUp(name) ? NCS_CONNECTED : NCS_MEDIA_DISCONNECTED) << '\n'
+        << "media=" << NCM_LAN << '\n'
+        << "characteristics=0\n"
+        << "sharing=" << SideOf(name) << '\n';
+    return out.str();
+}
+
+std::string Sharing::Share(const std::string& guid, const std::string& side) {
+    if (side != "off" && side != "public" && side != "private") {
+        return kBadRequest;
+    }
+    const std::string name = InterfaceForGuid(guid);
+    if (name.empty()) {
+        return kNotFound;
+    }
+    if (SideOf(name) == side) {
+        return "OK";
+    }
+    // Any change to a side ends the running share first; it is set up again when both sides are named.
+    if (m_applied) {
+        RemoveRecorded(false);
+        m_applied = false;
+    }
+    if (name == m_public) {
+        m_public.clear();
+    }
+    if (name == m_private) {
+        m_private.clear();
+    }
+    if (side == "public") {
+        m_public = name;
+    } else if (side == "private") {
+        m_private = name;
+    }
+    if (m_public.empty() || m_private.empty()) {
+        return "OK";
+    }
+    const std::string reply = Apply();
+    if (reply != "OK") {
+        // Nothing changed on the machine, and the side asked for is not shared.
+        (side == "public" ? m_public : m_private).clear();
+    }
+    return reply;
+}
+
+std::string Sharing::Apply() {
+    const std::string nft = FindProgram(m_config.nft, "nft");
+    const std::string dnsmasq = FindProgram(m_config.dnsmasq, "dnsmasq");
+    const std::string ip = FindProgram(m_config.ip, "ip");
+    for (const auto& [path, package] :
+         {std::pair{nft, "nftables"}, std::pair{dnsmasq, "dnsmasq-base"}, std::pair{ip, "iproute2"}}) {
+        if (path.empty()) {
+            Log("cannot share: a program of the Debian package %s is not installed", package);
+            return kNotInstalled;
+        }
+    }
+    const std::string ruleset = NatRulesetText(m_public, m_private);
+    if (ruleset.empty() || !WritePrivateFile(RulesetPath(m_config), ruleset)) {
+        Log("cannot write the sharing rules in %s", m_config.runtimeDir.c_str());
+        return kFailed;
+    }
+    // Recorded before anything changes: a crash from here on is undone at the next start.
+    const std::string publicBefore = ReadForwarding(m_public);
+    const std::string privateBefore = ReadForwarding(m_private);
+    if (publicBefore.empty() || privateBefore.empty() ||
+        !WritePrivateFile(ForwardingPath(m_config),
+                          m_public + " " + publicBefore + "\n" + m_private + " " + privateBefore + "\n")) {
+        Log("cannot read or record the forwarding of %s and %s", m_public.c_str(), m_private.c_str());
+        return kFailed;
+    }
+    m_applied = true;
+    if (InterfaceIpv4(m_private) != kPrivateAddress) {
+        WritePrivateFile(AddressPath(m_config), m_private + "\n");
+        if (Run({ip, "-4", "address", "add", AddressWithPrefix(), "dev", m_private}) != 0) {
+            Log("cannot give %s the address %s", m_private.c_str(), AddressWithPrefix().c_str());
+            RemoveRecorded(false);
+            return kFailed;
+        }
+    }
+    WritePrivateFile(TablePath(m_config), std::string(kTableName) + "\n");
+    if (Run({nft, "-f", RulesetPath(m_config)}) != 0) {
+        Log("nft refused the table %s (is the kernel's nftables support there?)", kTableName);
+        RemoveRecorded(false);
+        return kFailed;
+    }
+    if (!WriteForwarding(m_public, "1") || !WriteForwarding(m_private, "1")) {
+        Log("cannot switch on forwarding on %s and %s", m_public.c_str(), m_private.c_str());
+        RemoveRecorded(false);
+        return kFailed;
+    }
+    RemoveFile(DnsmasqPidPath(m_config));
+    const auto started = std::chrono::steady_clock::now();
+    m_dnsmasq = Spawn({dnsmasq, "--keep-in-foreground", "--conf-file=/dev/null", "--log-facility=-",
+                       "--interface=" + m_private, "--except-interface=lo", "--bind-interfaces",
+                       "--dhcp-range=192.168.137.2,192.168.137.254,255.255.255.0,1h",
+                       "--dhcp-leasefile=" + LeasePath(m_config), "--pid-file=" + DnsmasqPidPath(m_config),
+                       "--no-hosts", "--local=/137.168.192.in-addr.arpa/", "--no-ping"});
+    bool ready = false;
+    while (m_dnsmasq > 0 &&
+           std::chrono::steady_clock::now() - started < std::chrono::milliseconds(kDnsmasqReadyMs)) {
+        if (ReadPidFile(DnsmasqPidPath(m_config)) == m_dnsmasq) {
+            ready = true;
+            break;
+        }
+        if (Reap(m_dnsmasq)) {
+            m_dnsmasq = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ready) {
+        Log("dnsmasq could not serve DHCP and DNS on %s (see its messages above; is another server bound "
+            "there?)",
+            m_private.c_str());
+        if (m_dnsmasq > 0) {
+            WritePidFile(DnsmasqPidPath(m_config), m_dnsmasq);
+        }
+        m_dnsmasq = -1;
+        RemoveRecorded(false);
+        return kFailed;
+    }
+    Log("sharing %s with %s", m_public.c_str(), m_private.c_str());
+    return "OK";
+}
+
+void Sharing::Poll() {
+    if (m_dnsmasq > 0 && Reap(m_dnsmasq)) {
+        m_dnsmasq = -1;
+        Log("dnsmasq on %s ended by itself; devices get no new addresses until sharing is switched on again",
+            m_private.c_str());
+    }
+}
+
+void Sharing::RemoveRecorded(bool leftovers) {
+    const char* what = leftovers ? "left over from an earlier run: " : "";
+    const pid_t dnsmasqPid = m_dnsmasq > 0 ? m_dnsmasq : ReadPidFile(DnsmasqPidPath(m_config));
+    if (dnsmasqPid > 0 && (dnsmasqPid == m_dnsmasq || IsRunning(dnsmasqPid, "dnsmasq"))) {
+        if (leftovers) {
+            Log("%sending dnsmasq (pid %d)", what, static_cast<int>(dnsmasqPid));
+        }
+        Terminate(dnsmasqPid);
+    }
+    m_dnsmasq = -1;
+    RemoveFile(DnsmasqPidPath(m_config));
+    RemoveFile(LeasePath(m_config));
+
+    const std::string nft = FindProgram(m_config.nft, "nft");
+    bool tableRecorded = !ReadFile(TablePath(m_config)).empty();
+    if (!tableRecorded && leftovers && !nft.empty()) {
+        std::string listing;
+        tableRecorded = Run({nft, "list", "table", "ip", kTableName}, &listing) == 0;
+    }
+    if (tableRecorded && !nft.empty()) {
+        if (leftovers) {
+            Log("%sremoving the nftables table %s", what, kTableName);
+        }
+        Run({nft, "delete", "table", "ip", kTableName});
+    }
+    RemoveFile(TablePath(m_config));
+    RemoveFile(RulesetPath(m_config));
+
+    std::istringstream forwarding(ReadFile(ForwardingPath(m_config)));
+    std::string name;
+    std::string value;
+    while (forwarding >> name >> value) {
+        if (leftovers) {
+            Log("%srestoring forwarding=%s on %s", what, value.c_str(), name.c_str());
+        }
+        WriteForwarding(name, value);
+    }
+    RemoveFile(ForwardingPath(m_config));
+
+    std::istringstream address(ReadFile(AddressPath(m_config)));
+    if (address >> name && IsSafeInterfaceName(name) && InterfaceExists(name)) {
+        if (leftovers) {
+            Log("%sremoving the address %s from %s", what, AddressWithPrefix().c_str(), name.c_str());
+        }
+        const std::string ip = FindProgram(m_config.ip, "ip");
+        if (!ip.empty()) {
+            Run({ip, "-4", "address", "del", AddressWithPrefix(), "dev", name});
+        }
+    }
+    RemoveFile(AddressPath(m_config));
+    m_applied = false;
+}
+
+} // namespace pondwick::hostd

@@ -1,0 +1,48 @@
+// Sharing a public interface with the private one: per-interface forwarding, the service's nftables
+// table and dnsmasq on the private side. Everything it changes is recorded in the runtime folder before
+// it is changed, so that switching off, and a start after a crash, undo exactly that and nothing else.
+#pragma once
+
+#include "hostd/Config.h"
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace pondwick::hostd {
+
+class Sharing {
+public:
+    explicit Sharing(const Config& config);
+    ~Sharing();
+    Sharing(const Sharing&) = delete;
+    Sharing& operator=(const Sharing&) = delete;
+
+    // The replies to SHARING_INSTALLED, CONNECTIONS, CONNECTION <GUID> and SHARE <GUID> <side>.
+    std::string Installed() const;
+    std::string Connections() const;
+    std::string Connection(const std::string& guid) const;
+    std::string Share(const std::string& guid, const std::string& side);
+
+    // Notices a dnsmasq that ended by itself.
+    void Poll();
+    // Undoes what the runtime folder records (a switched-off share, or a crashed service's leftovers).
+    // `leftovers` makes each removal a line in the log.
+    void RemoveRecorded(bool leftovers);
+
+private:
+    std::string SideOf(const std::string& name) const;
+    // "OK" or a "FAIL ..." reply; on failure nothing stays changed.
+    std::string Apply();
+
+    const Config& m_config;
+    std::string m_public; // interface names; empty when that side is not shared
+    std::string m_private;
+    bool m_applied = false;
+    pid_t m_dnsmasq = -1;
+};
+
+// The interface a GUID names, or empty.
+std::string InterfaceForGuid(const std::string& guid);
+
+} // namespace pondwick::hostd

@@ -1,0 +1,81 @@
+// pondwick-hostd: the hosted network and connection sharing on a real Linux machine, as root, for the
+// program running as a member of the service's group.
+#include "hostd/Access.h"
+#include "hostd/Config.h"
+#include "hostd/HostedNetwork.h"
+#include "hostd/Leftovers.h"
+#include "hostd/Log.h"
+#include "hostd/RuntimeFiles.h"
+#include "hostd/Server.h"
+#include "hostd/Sharing.h"
+#include "sim/wlan/SimClient.h"
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+pondwick::hostd::Server* g_server = nullptr;
+
+void OnSignal(int) {
+    if (g_server != nullptr) {
+        g_server->Stop();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace pondwick::hostd;
+    Config config;
+    std::string error;
+    if (!LoadConfig(argc, argv, config, error)) {
+        Log("%s", error.c_str());
+        return 2;
+    }
+    if (geteuid() != 0) {
+        Log("must run as root: it starts hostapd and dnsmasq and changes the firewall");
+        return 1;
+    }
+    umask(077);
+    const auto stateDir = config.stateFile.substr(0, config.stateFile.rfind('/'));
+    if (!EnsureFolder(config.runtimeDir, 0700, error) || !EnsureFolder(stateDir, 0700, error)) {
+        Log("%s", error.c_str());
+        return 1;
+    }
+    // Before anything else: a network left broken by a crashed run is repaired first.
+    RemoveLeftovers(config);
+
+    signal(SIGPIPE, SIG_IGN);
+    Access access(config.group);
+    Server* server = nullptr;
+    HostedNetwork network(config, [&server](const pondwick::wlansvc::Notification& notification) {
+        if (server != nullptr) {
+            server->Broadcast(pondwick::sim::FormatNotifyEvent(notification));
+        }
+    });
+    Sharing sharing(config);
+    Server serving(config, access, network, sharing);
+    if (!serving.Listen(error)) {
+        Log("%s", error.c_str());
+        return 1;
+    }
+    server = &serving;
+    g_server = &serving;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    Log("serving on %s for root and the group %s; interface %s, driver %s", config.socketPath.c_str(),
+        config.group.c_str(), network.Interface().empty() ? "(none)" : network.Interface().c_str(),
+        config.driver.c_str());
+    serving.Run();
+    g_server = nullptr;
+    server = nullptr;
+    // Stopping the service ends what it started, as stopping the system's service would.
+    network.Shutdown();
+    sharing.RemoveRecorded(false);
+    Log("stopped");
+    return 0;
+}

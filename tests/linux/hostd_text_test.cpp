@@ -1,0 +1,91 @@
+// The texts the service writes for nftables and reads from the kernel and dnsmasq.
+#include "hostd/Interfaces.h"
+#include "hostd/NatRules.h"
+#include "hostd/Neighbours.h"
+#include "sim/wlan/Text.h"
+
+#include <set>
+
+#include <gtest/gtest.h>
+
+namespace pondwick::hostd {
+namespace {
+
+TEST(NatRulesetText, ReplacesOnlyItsOwnTableWithMasqueradeAndForwardingForThePrivateSubnet) {
+    EXPECT_EQ(NatRulesetText("eth0", "wlan0"),
+              "table ip pondwick\n"
+              "delete table ip pondwick\n"
+              "table ip pondwick {\n"
+              "\tchain postrouting {\n"
+              "\t\ttype nat hook postrouting priority srcnat; policy accept;\n"
+              "\t\tip saddr 192.168.137.0/24 oifname \"eth0\" masquerade\n"
+              "\t}\n"
+              "\tchain forward {\n"
+              "\t\ttype filter hook forward priority filter; policy accept;\n"
+              "\t\tiifname \"wlan0\" oifname \"eth0\" ip saddr 192.168.137.0/24 accept\n"
+              "\t\tiifname \"eth0\" oifname \"wlan0\" ip daddr 192.168.137.0/24 ct state established,related "
+              "accept\n"
+              "\t\tiifname \"wlan0\" drop\n"
+              "\t\toifname \"wlan0\" drop\n"
+              "\t}\n"
+              "}\n");
+}
+
+TEST(NatRulesetText, RefusesNamesThatCouldChangeTheRules) {
+    // The kernel allows quotes, braces and semicolons in interface names.
+    for (const auto& [pub, priv] : std::vector<std::pair<std::string, std::string>>{
+             {"eth0\"; flush ruleset;", "wlan0"},
+             {"eth0", "wl}an"},
+             {"eth 0", "wlan0"},
+             {"eth0", "eth0"},
+             {"", "wlan0"},
+             {"abcdefghijklmnop", "wlan0"},
+         }) {
+        EXPECT_EQ(NatRulesetText(pub, priv), "") << pub << " / " << priv;
+    }
+}
+
+TEST(ParseArpTable, ListsTheCompleteEntriesOfOneInterface) {
+    const std::string text =
+        "IP address       HW type     Flags       HW address            Mask     Device\n"
+        "192.168.137.23   0x1         0x2         02:aa:00:00:00:01     *        hs0\n"
+        "10.0.0.1         0x1         0x2         52:54:00:12:34:56     *        eth0\n"
+        "192.168.137.24   0x1         0x0         00:00:00:00:00:00     *        hs0\n"
+        "192.168.137.25   0x1         0x6         02:aa:00:00:00:02     *        hs0\n"
+        "garbage line\n";
+    const auto table = ParseArpTable(text, "hs0");
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[0].ip, "192.168.137.23");
+    EXPECT_EQ(sim::FormatMac(table[0].mac), "02-AA-00-00-00-01");
+    EXPECT_FALSE(table[0].permanent);
+    EXPECT_EQ(table[1].ip, "192.168.137.25");
+    EXPECT_TRUE(table[1].permanent);
+    EXPECT_TRUE(ParseArpTable(text, "hs").empty());
+}
+
+TEST(LeaseHostName, AnswersPlainHostNamesOfLeasedAddressesOnly) {
+    const std::string leases = "1700000000 02:aa:00:00:00:01 192.168.137.23 phone-1 01:02:aa:00:00:00:01\n"
+                               "1700000000 02:aa:00:00:00:02 192.168.137.24 * *\n"
+                               "1700000000 02:aa:00:00:00:03 192.168.137.25 a;rm * \n"
+                               "1700000000 02:aa:00:00:00:04 192.168.137.26 laptop.lan *\n";
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"192.168.137.23", "phone-1"},    {"192.168.137.24", std::nullopt}, {"192.168.137.25", std::nullopt},
+        {"192.168.137.26", "laptop.lan"}, {"192.168.137.2", std::nullopt},  {"192.168.137", std::nullopt},
+    };
+    for (const auto& [ip, name] : cases) {
+        EXPECT_EQ(LeaseHostName(leases, ip), name) << ip;
+    }
+}
+
+TEST(InterfaceGuid, IsStablePerNameAndDistinctBetweenNames) {
+    EXPECT_EQ(GuidToString(InterfaceGuid("wlan0")), GuidToString(InterfaceGuid("wlan0")));
+    std::set<std::string> seen;
+    for (const char* name : {"wlan0", "wlan1", "eth0", "eth1", "hs0", "up0", "br0", "veth-a", "veth-b"}) {
+        const std::string text = GuidToString(InterfaceGuid(name));
+        EXPECT_TRUE(seen.insert(text).second) << name;
+        EXPECT_EQ(text[15], '5') << text; // a name-based GUID
+    }
+}
+
+} // namespace
+} // namespace pondwick::hostd
