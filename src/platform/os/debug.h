@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#ifndef _WIN32
 // Each call is written whole to standard error when the environment variable PONDWICK_DEBUG is set, and
 // handed to the capture installed below; otherwise it goes nowhere. Safe from any thread.
 void OutputDebugStringA(LPCSTR text);
@@ -17,3 +18,4 @@ namespace pondwick::os {
 void SetDebugOutputCapture(std::function<void(std::string_view)> capture);
 
 } // namespace pondwick::os
+#endif

@@ -3,6 +3,12 @@
 
 #include "platform/win/types.h"
 
+#ifdef _WIN32
+// The platform's GetVersionExW reports the newest version the program's manifest names, not the system it
+// runs on. This one asks the kernel, or the simulated machine in the simulated environment.
+BOOL PondwickGetVersionExW(OSVERSIONINFOW* info);
+#define GetVersionExW PondwickGetVersionExW
+#else
 struct OSVERSIONINFOW {
     DWORD dwOSVersionInfoSize;
     DWORD dwMajorVersion;
@@ -16,3 +22,4 @@ static_assert(sizeof(OSVERSIONINFOW) == 276);
 // Fills the record when its size field is 276; FALSE with ERROR_INVALID_PARAMETER otherwise. The simulated
 // environment reports the version it is configured with (10.0 unless told otherwise); the native one 10.0.
 BOOL GetVersionExW(OSVERSIONINFOW* info);
+#endif
