@@ -4,9 +4,13 @@
 #include "sim/common/SimPaths.h"
 
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
+#ifdef _WIN32
+#include "platform/os/codepage.h"
+#else
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace pondwick::sim {
 
@@ -67,6 +71,20 @@ bool SaveMachineSettings(const MachineSettings& settings, std::string* error) {
                              "\nversion=" + std::to_string(settings.majorVersion) + "." +
                              std::to_string(settings.minorVersion) +
                              "\nacp=" + std::to_string(settings.ansiCodePage) + "\n";
+#ifdef _WIN32
+    const WString wideTemporary = os::Utf8ToUtf16(temporary);
+    bool written = false;
+    {
+        std::ofstream out(wideTemporary.c_str(), std::ios::binary | std::ios::trunc);
+        written = static_cast<bool>(out << text) && static_cast<bool>(out.flush());
+    }
+    if (!written ||
+        !MoveFileExW(wideTemporary.c_str(), os::Utf8ToUtf16(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileW(wideTemporary.c_str());
+        *error = "cannot write " + path;
+        return false;
+    }
+#else
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         *error = "cannot write " + temporary;
@@ -79,6 +97,7 @@ bool SaveMachineSettings(const MachineSettings& settings, std::string* error) {
         *error = "cannot write " + path;
         return false;
     }
+#endif
     return true;
 }
 

@@ -1,14 +1,18 @@
-// Reading and writing the simulated wireless service's settings file on POSIX.
+// Reading and writing the simulated wireless service's settings file.
 #include "sim/wlan/StateFile.h"
 
 #include "sim/wlan/Text.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#ifdef _WIN32
+#include "platform/os/codepage.h"
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace pondwick::sim {
 
@@ -74,6 +78,25 @@ bool SaveSettings(const std::string& path, const PersistentSettings& settings) {
          << "key=" << HexEncode(settings.key) << '\n'
          << "key_type=" << (settings.keyIsPassphrase ? "passphrase" : "binary") << '\n';
     const std::string body = text.str();
+#ifdef _WIN32
+    const std::string temporary = path + ".new";
+    // In the user's own folder, which others cannot read; written whole, then moved over the old file.
+    const WString wideTemporary = os::Utf8ToUtf16(temporary);
+    const HANDLE file = CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DWORD written = 0;
+    bool ok = WriteFile(file, body.data(), static_cast<DWORD>(body.size()), &written, nullptr) &&
+              written == body.size() && FlushFileBuffers(file);
+    ok = CloseHandle(file) && ok;
+    if (!ok ||
+        !MoveFileExW(wideTemporary.c_str(), os::Utf8ToUtf16(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileW(wideTemporary.c_str());
+        return false;
+    }
+#else
     const std::string temporary = path + ".new";
     // The file holds the key: it is created private, never widened afterwards.
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -98,6 +121,7 @@ bool SaveSettings(const std::string& path, const PersistentSettings& settings) {
         unlink(temporary.c_str());
         return false;
     }
+#endif
     return true;
 }
 

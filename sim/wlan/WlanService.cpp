@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstring>
 #include <sstream>
-#include <unistd.h>
 
 namespace pondwick::sim {
 

@@ -47,8 +47,9 @@ constexpr DWORD kIn = wlan_hosted_network_peer_state_authenticated;
 constexpr DWORD kOut = wlan_hosted_network_peer_state_invalid;
 
 void Send(CWlanHostedNetwork& manager, Record record) {
-    WLAN_NOTIFICATION_DATA data{record.source, record.code, static_cast<DWORD>(record.data.size()),
-                                record.data.empty() ? nullptr : record.data.data()};
+    WLAN_NOTIFICATION_DATA data =
+        NotificationData(record.source, record.code, static_cast<DWORD>(record.data.size()),
+                         record.data.empty() ? nullptr : record.data.data());
     CWlanHostedNetwork::OnWlanNotification(&data, &manager);
 }
 
@@ -128,7 +129,7 @@ TEST_F(HostedNetworkTest, NullRecordsAndContextsAreIgnored) {
     ASSERT_EQ(manager.AttachSink(&sink), S_OK);
     CWlanHostedNetwork::OnWlanNotification(nullptr, &manager);
     Record record = StateChange(I, A);
-    WLAN_NOTIFICATION_DATA data{record.source, record.code, 12, record.data.data()};
+    WLAN_NOTIFICATION_DATA data = NotificationData(record.source, record.code, 12, record.data.data());
     CWlanHostedNetwork::OnWlanNotification(&data, nullptr);
     EXPECT_TRUE(sink.Calls().empty());
     manager.DetachSink();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/wlansvc/backend.h"
+#include "platform/wlansvc/wlanapi.h"
 #include "sim/wlan/InProcessBackend.h"
 #include "sim/wlan/Text.h"
 #include "sim/wlan/WlanService.h"
@@ -12,6 +13,16 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+// A notification record filled by field: Windows' record holds more fields than the ones the service fills.
+inline WLAN_NOTIFICATION_DATA NotificationData(DWORD source, DWORD code, DWORD size, PVOID data) {
+    WLAN_NOTIFICATION_DATA record{};
+    record.NotificationSource = source;
+    record.NotificationCode = code;
+    record.dwDataSize = size;
+    record.pData = data;
+    return record;
+}
 
 class HostedNetworkTest : public ::testing::Test {
 protected:

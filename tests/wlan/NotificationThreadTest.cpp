@@ -187,8 +187,8 @@ TEST_F(HostedNetworkTest, DetachSinkWaitsForACallInFlightAndThenNoCallStarts) {
     // Sent on this thread, so it has been handled when the call returns.
     WLAN_HOSTED_NETWORK_STATE_CHANGE change{wlan_hosted_network_idle, wlan_hosted_network_idle,
                                             wlan_hosted_network_reason_success};
-    WLAN_NOTIFICATION_DATA data{WLAN_NOTIFICATION_SOURCE_HNWK, wlan_hosted_network_state_change,
-                                sizeof change, &change};
+    WLAN_NOTIFICATION_DATA data = NotificationData(WLAN_NOTIFICATION_SOURCE_HNWK,
+                                                   wlan_hosted_network_state_change, sizeof change, &change);
     CWlanHostedNetwork::OnWlanNotification(&data, &manager);
     EXPECT_EQ(sink.m_calls, calls);
 }

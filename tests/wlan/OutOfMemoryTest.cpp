@@ -62,8 +62,8 @@ public:
 void SendStateChange(CWlanHostedNetwork& manager, WLAN_HOSTED_NETWORK_STATE oldState,
                      WLAN_HOSTED_NETWORK_STATE newState) {
     WLAN_HOSTED_NETWORK_STATE_CHANGE change{oldState, newState, wlan_hosted_network_reason_success};
-    WLAN_NOTIFICATION_DATA data{WLAN_NOTIFICATION_SOURCE_HNWK, wlan_hosted_network_state_change,
-                                sizeof change, &change};
+    WLAN_NOTIFICATION_DATA data = NotificationData(WLAN_NOTIFICATION_SOURCE_HNWK,
+                                                   wlan_hosted_network_state_change, sizeof change, &change);
     CWlanHostedNetwork::OnWlanNotification(&data, &manager);
 }
 
@@ -72,8 +72,8 @@ void SendJoin(CWlanHostedNetwork& manager, BYTE last) {
     const BYTE mac[6] = {0x02, 0, 0, 0, 0, last};
     std::memcpy(change.NewState.PeerMacAddress, mac, 6);
     change.NewState.PeerAuthState = wlan_hosted_network_peer_state_authenticated;
-    WLAN_NOTIFICATION_DATA data{WLAN_NOTIFICATION_SOURCE_HNWK, wlan_hosted_network_peer_state_change,
-                                sizeof change, &change};
+    WLAN_NOTIFICATION_DATA data = NotificationData(
+        WLAN_NOTIFICATION_SOURCE_HNWK, wlan_hosted_network_peer_state_change, sizeof change, &change);
     CWlanHostedNetwork::OnWlanNotification(&data, &manager);
 }
 

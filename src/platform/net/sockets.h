@@ -5,6 +5,9 @@
 
 #include "platform/win/types.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #ifndef AF_INET
 inline constexpr int AF_INET = 2;
 #endif
@@ -53,3 +56,4 @@ ULONG inet_addr(const char* text);
 // (the reason in WSAGetLastError). The result lives in storage of the calling thread, valid until that
 // thread's next call, so resolvers on many threads may call it at once. Blocks while a name server answers.
 HOSTENT* gethostbyaddr(const char* address, int length, int type);
+#endif

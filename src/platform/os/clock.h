@@ -5,6 +5,9 @@
 #include <ctime>
 #include <optional>
 
+#ifdef _WIN32
+#include <time.h>
+#else
 using __time64_t = std::int64_t;
 
 // Seconds since 1970-01-01 UTC; also stored through `timer` when it is not null.
@@ -21,3 +24,4 @@ void SetFixedTime(std::optional<__time64_t> time);
 void SetLocalTimeFailure(bool fail);
 
 } // namespace pondwick::os
+#endif

@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
+inline constexpr UINT CP_WINDOWS_1252 = 1252;
+#ifndef _WIN32
 inline constexpr UINT CP_ACP = 0;
 inline constexpr UINT CP_UTF8 = 65001;
-inline constexpr UINT CP_WINDOWS_1252 = 1252;
 
 inline constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x00000400;
 inline constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
@@ -33,14 +34,18 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength
 // ERROR_NO_UNICODE_TRANSLATION; without it such bytes become U+FFFD. Code page 1252's five undefined bytes
 // are invalid.
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteLength, LPWSTR wide, int wideSize);
+#endif
 
 namespace pondwick::os {
+
+#ifndef _WIN32
 
 enum class ConversionCall { WideCharToMultiByte, MultiByteToWideChar };
 // For tests: sees the result of every conversion after it ran and returns the result the caller gets. To
 // fail the call, return 0 and set `lastError`. Process-wide; an empty function removes it.
 using ConversionHook = std::function<int(ConversionCall call, int result, DWORD& lastError)>;
 void SetConversionHookForTesting(ConversionHook hook);
+#endif
 
 // Lossless for valid input; invalid sequences become U+FFFD. Never throws for bad input.
 WString Utf8ToUtf16(std::string_view text);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#ifndef _WIN32
 // Each call is written whole to standard error as one line (its own trailing line break, if any, replaced by
 // one) when the environment variable PONDWICK_DEBUG is set, and handed unchanged to the capture installed
 // below; otherwise it goes nowhere. Safe from any thread.
@@ -18,3 +19,4 @@ namespace pondwick::os {
 void SetDebugOutputCapture(std::function<void(std::string_view)> capture);
 
 } // namespace pondwick::os
+#endif

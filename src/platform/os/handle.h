@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#ifndef _WIN32
 inline constexpr DWORD INFINITE = 0xFFFFFFFFu;
 inline constexpr DWORD WAIT_OBJECT_0 = 0;
 inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
@@ -50,3 +51,4 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 
 DWORD GetLastError();
 void SetLastError(DWORD error);
+#endif

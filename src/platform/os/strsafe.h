@@ -6,6 +6,12 @@
 
 #include <cstddef>
 
+#ifdef _WIN32
+#ifndef STRSAFE_NO_DEPRECATE
+#define STRSAFE_NO_DEPRECATE
+#endif
+#include <strsafe.h>
+#else
 inline constexpr HRESULT STRSAFE_E_INSUFFICIENT_BUFFER = static_cast<HRESULT>(0x8007007Au);
 inline constexpr HRESULT STRSAFE_E_INVALID_PARAMETER = static_cast<HRESULT>(0x80070057u);
 
@@ -17,3 +23,4 @@ inline constexpr HRESULT STRSAFE_E_INVALID_PARAMETER = static_cast<HRESULT>(0x80
 // 32-bit); %s and %ws take a UTF-16 text (null prints "(null)"); %c takes a UTF-16 unit; %% prints '%'.
 // Anything else is copied as it stands, so a stray '%' in a format never reads an argument.
 HRESULT StringCchPrintfW(LPWSTR dest, std::size_t destSize, LPCWSTR format, ...);
+#endif

@@ -6,6 +6,7 @@
 
 #include <mutex>
 
+#ifndef _WIN32
 // Re-entrant: the owning thread may enter again and must leave as often as it entered.
 struct CRITICAL_SECTION {
     std::recursive_mutex* mutex = nullptr;
@@ -30,6 +31,7 @@ LONG InterlockedExchange(volatile LONG* target, LONG value);
 LONG InterlockedCompareExchange(volatile LONG* target, LONG exchange, LONG comparand);
 PVOID InterlockedExchangePointer(PVOID volatile* target, PVOID value);
 PVOID InterlockedCompareExchangePointer(PVOID volatile* target, PVOID exchange, PVOID comparand);
+#endif
 // An atomic read, for fields that other threads change with the calls above.
 LONG InterlockedRead(const volatile LONG* value);
 PVOID InterlockedReadPointer(PVOID const volatile* target);

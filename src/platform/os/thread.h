@@ -3,6 +3,7 @@
 
 #include "platform/os/handle.h"
 
+#ifndef _WIN32
 using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID parameter);
 
 // Starts the routine at once on a new thread. The handle can be waited for (it is signalled when the routine
@@ -14,3 +15,4 @@ HANDLE CreateThread(void* securityAttributes, std::size_t stackSize, LPTHREAD_ST
 // Blocks the calling thread.
 void Sleep(DWORD milliseconds);
 DWORD GetCurrentThreadId();
+#endif

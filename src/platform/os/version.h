@@ -3,6 +3,12 @@
 
 #include "platform/win/types.h"
 
+#ifdef _WIN32
+// The platform's GetVersionExW reports the newest version the program's manifest names, not the system it
+// runs on. This one asks the kernel, or the simulated machine in the simulated environment.
+BOOL PondwickGetVersionExW(OSVERSIONINFOW* info);
+#define GetVersionExW PondwickGetVersionExW
+#else
 struct OSVERSIONINFOW {
     DWORD dwOSVersionInfoSize;
     DWORD dwMajorVersion;
@@ -17,3 +23,4 @@ static_assert(sizeof(OSVERSIONINFOW) == 276);
 // the current machine's: the simulated one reports what it is configured with (10.0 unless told otherwise),
 // the computer's own 10.0.
 BOOL GetVersionExW(OSVERSIONINFOW* info);
+#endif

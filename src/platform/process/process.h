@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 struct SECURITY_ATTRIBUTES {
     DWORD nLength;
     LPVOID lpSecurityDescriptor; // accepted and ignored
@@ -91,6 +92,7 @@ inline constexpr DWORD STD_ERROR_HANDLE = static_cast<DWORD>(-12);
 HANDLE GetStdHandle(DWORD which);
 // Replaces one standard handle (null allowed). The handle stays the caller's; it must outlive its use here.
 BOOL SetStdHandle(DWORD which, HANDLE handle);
+#endif
 
 namespace pondwick::process {
 

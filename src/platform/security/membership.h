@@ -4,6 +4,10 @@
 
 #include "platform/win/types.h"
 
+#ifdef _WIN32
+// The platform's own calls; the authority is a variable because the call takes it by non-const pointer.
+inline SID_IDENTIFIER_AUTHORITY SECURITY_NT_AUTHORITY_VALUE = SECURITY_NT_AUTHORITY;
+#else
 struct SID;
 using PSID = SID*;
 
@@ -25,3 +29,4 @@ BOOL AllocateAndInitializeSid(const SID_IDENTIFIER_AUTHORITY* authority, BYTE su
 // members of its group), which the call asks it. Blocks.
 BOOL CheckTokenMembership(HANDLE token, PSID sid, BOOL* isMember);
 void* FreeSid(PSID sid);
+#endif

@@ -4,6 +4,7 @@
 
 #include "platform/win/types.h"
 
+#ifndef _WIN32
 struct HKEY__;
 using HKEY = HKEY__*;
 using REGSAM = DWORD;
@@ -34,3 +35,4 @@ LONG RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD options, REGSAM access, HKEY
 LONG RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, DWORD* type, void* data,
                   DWORD* dataSize);
 LONG RegCloseKey(HKEY key);
+#endif

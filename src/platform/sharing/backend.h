@@ -2,6 +2,7 @@
 // later) must provide, which backend is active, and the hooks tests use. Only portable code lives here.
 #pragma once
 
+#include "platform/sharing/module.h"
 #include "platform/sharing/netcon.h"
 
 #include <functional>

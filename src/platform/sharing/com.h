@@ -5,6 +5,27 @@
 #include "platform/win/errors.h"
 #include "platform/win/guid.h"
 
+#ifdef _WIN32
+#include <objbase.h>
+#include <oleauto.h>
+
+// Objects are made through the platform layer, which makes the simulated machine's sharing manager in the
+// simulated environment and asks the platform otherwise. Apartment starts go through it too, so that they
+// are counted (and can be made to fail) as on the simulated platform.
+HRESULT PondwickCoInitializeEx(LPVOID reserved, DWORD coInit);
+void PondwickCoUninitialize();
+HRESULT PondwickCoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, LPVOID* object);
+#define CoInitializeEx PondwickCoInitializeEx
+#define CoUninitialize PondwickCoUninitialize
+#define CoCreateInstance PondwickCoCreateInstance
+
+namespace pondwick::sharing {
+
+// For tests: starts not yet undone on the calling thread.
+int ApartmentDepth();
+
+} // namespace pondwick::sharing
+#else
 using VARIANT_BOOL = short;
 inline constexpr VARIANT_BOOL VARIANT_TRUE = -1;
 inline constexpr VARIANT_BOOL VARIANT_FALSE = 0;
@@ -70,3 +91,4 @@ namespace pondwick::sharing {
 int ApartmentDepth();
 
 } // namespace pondwick::sharing
+#endif

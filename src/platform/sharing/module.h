@@ -3,6 +3,18 @@
 
 #include "platform/win/types.h"
 
+#ifdef _WIN32
+// Modules are loaded through the platform layer, which serves the simulated machine's network-connections
+// module in the simulated environment and asks the platform otherwise.
+HMODULE PondwickLoadLibraryW(LPCWSTR fileName);
+// The export as the generic function pointer, which the caller casts to the export's own type.
+using PondwickProc = void (*)();
+PondwickProc PondwickGetProcAddress(HMODULE module, LPCSTR procName);
+BOOL PondwickFreeLibrary(HMODULE module);
+#define LoadLibraryW PondwickLoadLibraryW
+#define GetProcAddress PondwickGetProcAddress
+#define FreeLibrary PondwickFreeLibrary
+#else
 struct HINSTANCE__;
 using HMODULE = HINSTANCE__*;
 using FARPROC = void (*)();
@@ -14,6 +26,7 @@ HMODULE LoadLibraryW(LPCWSTR fileName);
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 // Undoes one load; FALSE with ERROR_INVALID_HANDLE for a handle that is not loaded.
 BOOL FreeLibrary(HMODULE module);
+#endif
 
 namespace pondwick::sharing {
 

@@ -5,6 +5,11 @@
 
 #include "platform/sharing/com.h"
 
+#ifdef _WIN32
+#include <netcon.h>
+
+using PFN_NcFreeNetconProperties = VOID(WINAPI*)(NETCON_PROPERTIES* properties);
+#else
 enum NETCON_MEDIATYPE {
     NCM_NONE = 0,
     NCM_DIRECT = 1,
@@ -124,3 +129,4 @@ public:
 protected:
     ~INetSharingManager() = default;
 };
+#endif

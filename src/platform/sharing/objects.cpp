@@ -3,6 +3,7 @@
 #include "platform/sharing/objects.h"
 
 #include "platform/sharing/backend.h"
+#include "platform/sharing/object_bases.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -65,7 +66,7 @@ LPWSTR CopyToBlockString(const WString& text) {
     return copy;
 }
 
-class Connection final : public RefCounted<INetConnection> {
+class Connection final : public RefCounted<ConnectionBase> {
 public:
     explicit Connection(REFGUID guid) : m_guid(guid) {}
 
@@ -112,7 +113,7 @@ private:
     const GUID m_guid;
 };
 
-class Configuration final : public RefCounted<INetSharingConfiguration> {
+class Configuration final : public RefCounted<ConfigurationBase> {
 public:
     explicit Configuration(REFGUID guid) : m_guid(guid) {}
 
@@ -177,7 +178,7 @@ private:
     const GUID m_guid;
 };
 
-class Enumerator final : public RefCounted<IEnumNetSharingEveryConnection> {
+class Enumerator final : public RefCounted<EnumeratorBase> {
 public:
     explicit Enumerator(std::vector<GUID> connections) : m_connections(std::move(connections)) {}
 
@@ -233,7 +234,7 @@ private:
     std::size_t m_next = 0;
 };
 
-class Collection final : public RefCounted<INetSharingEveryConnectionCollection> {
+class Collection final : public RefCounted<CollectionBase> {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override {
         return AnswerQuery(iid, IID_INetSharingEveryConnectionCollection, nullptr, object);
@@ -261,7 +262,7 @@ public:
     }
 };
 
-class Manager final : public RefCounted<INetSharingManager> {
+class Manager final : public RefCounted<ManagerBase> {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override {
         return AnswerQuery(iid, IID_INetSharingManager, nullptr, object);

@@ -4,10 +4,12 @@
 
 #include "platform/win/types.h"
 
+#ifndef _WIN32
 struct HWND__;
 using HWND = HWND__*;
 
 inline constexpr UINT WM_APP = 0x8000;
+#endif
 
 namespace pondwick::ui {
 
@@ -30,5 +32,7 @@ void UnregisterMessageTarget(HWND window);
 
 } // namespace pondwick::ui
 
+#ifndef _WIN32
 // Queues the message for the window's thread. FALSE when the handle names no registered window.
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+#endif

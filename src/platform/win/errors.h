@@ -3,6 +3,7 @@
 
 #include "platform/win/types.h"
 
+#ifndef _WIN32
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT S_FALSE = 1;
 inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
@@ -42,3 +43,4 @@ inline constexpr DWORD ERROR_NOT_FOUND = 1168;
 inline constexpr DWORD ERROR_INTERNAL_ERROR = 1359;
 inline constexpr DWORD ERROR_BAD_CONFIGURATION = 1610;
 inline constexpr DWORD ERROR_INVALID_STATE = 5023;
+#endif

@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 
+#ifdef _WIN32
+#include <cguid.h>
+#else
 struct GUID {
     DWORD Data1;
     WORD Data2;
@@ -27,6 +30,7 @@ inline bool operator==(REFGUID a, REFGUID b) {
     return IsEqualGUID(a, b);
 }
 
+#endif
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case hexadecimal.
 std::string GuidToString(REFGUID guid);
 // Accepts the form above, with or without braces, in either case; nothing else.

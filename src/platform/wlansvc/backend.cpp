@@ -18,4 +18,8 @@ void SetBackendForTesting(Backend* backend) {
     g_testBackend.store(backend);
 }
 
+bool TestingBackendInstalled() {
+    return g_testBackend.load() != nullptr;
+}
+
 } // namespace pondwick::wlansvc

@@ -89,6 +89,8 @@ Backend& CurrentBackend();
 // For tests: routes every later WlanOpenHandle to `backend` (not owned); null restores the default. Handles
 // already open keep their backend.
 void SetBackendForTesting(Backend* backend);
+// True while a test's backend is installed.
+bool TestingBackendInstalled();
 
 // The default backend of this platform; defined by the platform's implementation file.
 Backend& DefaultBackend();

@@ -132,9 +132,12 @@ private:
             }
             m_inCallback = true;
             lock.unlock();
-            WLAN_NOTIFICATION_DATA data{notification.source, notification.code,
-                                        static_cast<DWORD>(notification.data.size()),
-                                        notification.data.empty() ? nullptr : notification.data.data()};
+            // By field: the platform's record has more of them than this library fills.
+            WLAN_NOTIFICATION_DATA data{};
+            data.NotificationSource = notification.source;
+            data.NotificationCode = notification.code;
+            data.dwDataSize = static_cast<DWORD>(notification.data.size());
+            data.pData = notification.data.empty() ? nullptr : notification.data.data();
             callback(&data, context);
             lock.lock();
             m_inCallback = false;
@@ -275,7 +278,7 @@ DWORD WlanHostedNetworkQueryProperty(HANDLE clientHandle, WLAN_HOSTED_NETWORK_OP
     if (dataSize == nullptr || data == nullptr) {
         return ERROR_INVALID_PARAMETER;
     }
-    return WithSession(clientHandle, reserved, nullptr, [&](Session& s) {
+    return WithSession(clientHandle, reserved, nullptr, [&](Session& s) -> DWORD {
         std::vector<BYTE> bytes;
         DWORD type = wlan_opcode_value_type_invalid;
         const DWORD error = s.QueryProperty(opCode, bytes, type);
@@ -304,7 +307,7 @@ DWORD WlanHostedNetworkSetProperty(HANDLE clientHandle, WLAN_HOSTED_NETWORK_OPCO
     if (data == nullptr && dataSize != 0) {
         return ERROR_INVALID_PARAMETER;
     }
-    return WithSession(clientHandle, reserved, failReason, [&](Session& s) {
+    return WithSession(clientHandle, reserved, failReason, [&](Session& s) -> DWORD {
         const BYTE* bytes = static_cast<const BYTE*>(data);
         return s.SetProperty(opCode, std::vector<BYTE>(bytes, bytes + dataSize));
     });
@@ -314,7 +317,7 @@ DWORD WlanHostedNetworkQueryStatus(HANDLE clientHandle, WLAN_HOSTED_NETWORK_STAT
     if (status == nullptr) {
         return ERROR_INVALID_PARAMETER;
     }
-    return WithSession(clientHandle, reserved, nullptr, [&](Session& s) {
+    return WithSession(clientHandle, reserved, nullptr, [&](Session& s) -> DWORD {
         pondwick::wlansvc::ServiceStatus reply;
         const DWORD error = s.QueryStatus(reply);
         if (error != ERROR_SUCCESS) {
@@ -347,7 +350,7 @@ DWORD WlanHostedNetworkQuerySecondaryKey(HANDLE clientHandle, DWORD* keyLength, 
     if (keyLength == nullptr || keyData == nullptr || isPassPhrase == nullptr || persistent == nullptr) {
         return ERROR_INVALID_PARAMETER;
     }
-    return WithSession(clientHandle, reserved, failReason, [&](Session& s) {
+    return WithSession(clientHandle, reserved, failReason, [&](Session& s) -> DWORD {
         pondwick::wlansvc::SecondaryKey key;
         const DWORD error = s.QuerySecondaryKey(key);
         if (error != ERROR_SUCCESS) {
@@ -376,7 +379,7 @@ DWORD WlanHostedNetworkSetSecondaryKey(HANDLE clientHandle, DWORD keyLength, PUC
         ClearReason(failReason);
         return ERROR_INVALID_PARAMETER;
     }
-    return WithSession(clientHandle, reserved, failReason, [&](Session& s) {
+    return WithSession(clientHandle, reserved, failReason, [&](Session& s) -> DWORD {
         pondwick::wlansvc::SecondaryKey key;
         key.data.assign(keyData, keyData + keyLength);
         key.passphrase = isPassPhrase != FALSE;

@@ -1,6 +1,7 @@
 // The hosted-network client API of the wireless service: its records and calls, in the shape the hosted
 // network manager calls them. Only portable code lives here; the calls reach a service through a backend
-// (platform/wlansvc/backend.h).
+// (platform/wlansvc/backend.h). On Windows the platform's header declares the general client calls and
+// records; the hosted-network ones, which it lacks, are declared here from the documented API.
 #pragma once
 
 #include "platform/win/guid.h"
@@ -8,25 +9,31 @@
 
 #include <cstddef>
 
+#ifdef _WIN32
+#include <wlanapi.h>
+#else
 using UCHAR = unsigned char;
 using PUCHAR = UCHAR*;
 
-inline constexpr DWORD WLAN_API_VERSION_2_0 = 2;
-
 inline constexpr DWORD WLAN_NOTIFICATION_SOURCE_NONE = 0;
 inline constexpr DWORD WLAN_NOTIFICATION_SOURCE_HNWK = 0x80;
+#endif
+
+inline constexpr DWORD WLAN_API_VERSION_2_0 = 2;
 
 // Notification codes of the hosted-network source.
 inline constexpr DWORD wlan_hosted_network_state_change = 0x1000;
 inline constexpr DWORD wlan_hosted_network_peer_state_change = 0x1001;
 inline constexpr DWORD wlan_hosted_network_radio_state_change = 0x1002;
 
+#ifndef _WIN32
 using DOT11_MAC_ADDRESS = UCHAR[6];
 
 struct DOT11_SSID {
     ULONG uSSIDLength; // 0 to 32
     UCHAR ucSSID[32];
 };
+#endif
 static_assert(sizeof(DOT11_SSID) == 36);
 
 struct WLAN_HOSTED_NETWORK_CONNECTION_SETTINGS {
@@ -35,6 +42,7 @@ struct WLAN_HOSTED_NETWORK_CONNECTION_SETTINGS {
 };
 static_assert(sizeof(WLAN_HOSTED_NETWORK_CONNECTION_SETTINGS) == 40);
 
+#ifndef _WIN32
 enum DOT11_AUTH_ALGORITHM : DWORD {
     DOT11_AUTH_ALGO_80211_OPEN = 1,
     DOT11_AUTH_ALGO_RSNA_PSK = 7,
@@ -44,6 +52,7 @@ enum DOT11_CIPHER_ALGORITHM : DWORD {
     DOT11_CIPHER_ALGO_NONE = 0,
     DOT11_CIPHER_ALGO_CCMP = 4,
 };
+#endif
 
 struct WLAN_HOSTED_NETWORK_SECURITY_SETTINGS {
     DOT11_AUTH_ALGORITHM dot11AuthAlgo;
@@ -125,6 +134,7 @@ struct WLAN_HOSTED_NETWORK_STATUS {
     WLAN_HOSTED_NETWORK_PEER_STATE PeerList[1];
 };
 
+#ifndef _WIN32
 struct WLAN_NOTIFICATION_DATA {
     DWORD NotificationSource;
     DWORD NotificationCode;
@@ -133,6 +143,7 @@ struct WLAN_NOTIFICATION_DATA {
 };
 
 using WLAN_NOTIFICATION_CALLBACK = void (*)(WLAN_NOTIFICATION_DATA* data, PVOID context);
+#endif
 
 enum WLAN_HOSTED_NETWORK_OPCODE : DWORD {
     wlan_hosted_network_opcode_connection_settings = 0,
@@ -141,18 +152,21 @@ enum WLAN_HOSTED_NETWORK_OPCODE : DWORD {
     wlan_hosted_network_opcode_enable = 3,
 };
 
+#ifndef _WIN32
 enum WLAN_OPCODE_VALUE_TYPE : DWORD {
     wlan_opcode_value_type_query_only = 0,
     wlan_opcode_value_type_set_by_group_policy = 1,
     wlan_opcode_value_type_set_by_user = 2,
     wlan_opcode_value_type_invalid = 3,
 };
+#endif
 
 // Every call that returns a DWORD returns a Win32 error code: 0 (ERROR_SUCCESS) on success. Reserved
 // arguments must be null (ERROR_INVALID_PARAMETER otherwise). Failure-reason outputs are optional. A client
 // handle that is not open gives ERROR_INVALID_HANDLE. Buffers the service returns are freed with
 // WlanFreeMemory.
 
+#ifndef _WIN32
 // Connects to the service (starting the simulated one when none answers). Versions 1 and 2 are accepted
 // and negotiated as asked; any other gives ERROR_NOT_SUPPORTED.
 DWORD WlanOpenHandle(DWORD clientVersion, PVOID reserved, DWORD* negotiatedVersion, HANDLE* clientHandle);
@@ -169,6 +183,8 @@ DWORD WlanCloseHandle(HANDLE clientHandle, PVOID reserved);
 DWORD WlanRegisterNotification(HANDLE clientHandle, DWORD notificationSource, BOOL ignoreDuplicate,
                                WLAN_NOTIFICATION_CALLBACK callback, PVOID context, PVOID reserved,
                                DWORD* previousNotificationSource);
+
+#endif
 
 DWORD WlanHostedNetworkInitSettings(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason,
                                     PVOID reserved);
@@ -195,6 +211,8 @@ DWORD WlanHostedNetworkStartUsing(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASO
 DWORD WlanHostedNetworkStopUsing(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason, PVOID reserved);
 DWORD WlanHostedNetworkForceStop(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason, PVOID reserved);
 
+#ifndef _WIN32
 // Null on failure, with the last error set.
 PVOID WlanAllocateMemory(DWORD size);
 void WlanFreeMemory(PVOID memory);
+#endif

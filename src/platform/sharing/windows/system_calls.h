@@ -1,0 +1,16 @@
+// The system's own calls behind the sharing facility's entry points, reached from a file that sees their
+// names unchanged.
+#pragma once
+
+#include "platform/sharing/module.h"
+
+namespace pondwick::sharing {
+
+HRESULT SystemCoInitializeEx(LPVOID reserved, DWORD coInit);
+void SystemCoUninitialize();
+HRESULT SystemCoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, LPVOID* object);
+HMODULE SystemLoadLibrary(LPCWSTR fileName);
+PondwickProc SystemGetProcAddress(HMODULE module, LPCSTR procName);
+BOOL SystemFreeLibrary(HMODULE module);
+
+} // namespace pondwick::sharing

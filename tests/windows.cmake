@@ -1,0 +1,49 @@
+# The tests the Windows build runs (under Wine on the development machine). Each binary names its sources in
+# the area folders, so one source serves both builds. One test a binary: each start of a program under the
+# emulator costs about a second, which one start per test case would pay hundreds of times.
+#
+# Not built here: the tests of the platform layer's POSIX implementation (pipes, spawn, sockets, the code
+# page, clock and debug-output hooks), the simulated service's process and socket protocol, the console tools,
+# and every test that arms a failure of a platform call (FailCall) or a conversion hook: on Windows those
+# calls are the system's own and cannot be made to fail.
+set(t ${CMAKE_CURRENT_SOURCE_DIR})
+
+# pondwick_add_windows_test(NAME SOURCES ... LIBS ... [EXCLUDE gtest-pattern])
+function(pondwick_add_windows_test name)
+    cmake_parse_arguments(T "" "EXCLUDE" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${name} PRIVATE ${t} ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE -include ${t}/windows/posix_compat.h)
+    set(filter)
+    if(T_EXCLUDE)
+        set(filter --gtest_filter=-${T_EXCLUDE})
+    endif()
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 ${filter})
+    # The simulated machine, in a folder of the build tree.
+    set_tests_properties(${name} PROPERTIES LABELS unit TIMEOUT 300
+        ENVIRONMENT "PONDWICK_ENVIRONMENT=sim;PONDWICK_SIM_DIR=${CMAKE_CURRENT_BINARY_DIR}/sim-${name}")
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/sim-${name})
+endfunction()
+
+pondwick_add_windows_test(core_tests
+    SOURCES ${t}/core/RefObjectTest.cpp ${t}/core/RefListTest.cpp ${t}/core/RefObjectThreadTest.cpp
+    LIBS pondwick_system)
+
+pondwick_add_windows_test(wlan_tests
+    SOURCES ${t}/wlan/DispatchTest.cpp ${t}/wlan/NotificationThreadTest.cpp
+    LIBS pondwick_system pondwick_sim_wlan
+    EXCLUDE HostedNetworkTest.ADeliveryThreadThatCannotStartFailsTheRegistration:HostedNetworkTest.AStartedNetworkReportsItsClientsAndItsEnd:HostedNetworkTest.DetachSinkWaitsForACallInFlightAndThenNoCallStarts)
+pondwick_add_windows_test(wlan_out_of_memory_tests SOURCES ${t}/wlan/OutOfMemoryTest.cpp
+    LIBS pondwick_system pondwick_sim_wlan)
+
+pondwick_add_windows_test(clients_tests
+    SOURCES ${t}/devices/ArpTableTest.cpp ${t}/windows/RunConsoleCommandTest.cpp
+    LIBS pondwick_system)
+
+add_library(pondwick_windows_sharing_test_support STATIC ${t}/sharing/SimMachine.cpp ${t}/ics/IcsTestFixture.cpp)
+target_include_directories(pondwick_windows_sharing_test_support PUBLIC ${t}/sharing ${t}/ics ${PROJECT_SOURCE_DIR})
+target_compile_options(pondwick_windows_sharing_test_support PRIVATE -include ${t}/windows/posix_compat.h)
+target_link_libraries(pondwick_windows_sharing_test_support PUBLIC pondwick_system GTest::gtest)
+pondwick_add_windows_test(ics_tests SOURCES ${t}/ics/IcsControllerTest.cpp
+    LIBS pondwick_windows_sharing_test_support)
