@@ -4,10 +4,15 @@
 
 #include "platform/win/types.h"
 
+#ifdef _WIN32
+// Window handles, WM_APP and PostMessageW are the system's own.
+#include "platform/ui/win32/system_headers.h"
+#else
 struct HWND__;
 using HWND = HWND__*;
 
 inline constexpr UINT WM_APP = 0x8000;
+#endif
 
 namespace pondwick::ui {
 
@@ -28,7 +33,13 @@ public:
 HWND RegisterMessageTarget(MessageTarget* target);
 void UnregisterMessageTarget(HWND window);
 
+// Hands the message to the target registered under the handle: true when there is one (its Post's answer in
+// *posted), false when the handle names none.
+bool PostToMessageTarget(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* posted);
+
 } // namespace pondwick::ui
 
+#ifndef _WIN32
 // Queues the message for the window's thread. FALSE when the handle names no registered window.
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+#endif
