@@ -6,6 +6,19 @@
 #include <string>
 #include <string_view>
 
+#ifdef _WIN32
+// On Windows the platform's own headers name every kind; only the string types are ours.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+using WString = std::basic_string<WCHAR>;
+using WStringView = std::basic_string_view<WCHAR>;
+#else
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
@@ -14,17 +27,10 @@ using ULONG = std::uint32_t;
 using LONG = std::int32_t;
 using LONG64 = std::int64_t;
 using BOOL = int;
-// The system's text is UTF-16, counted in code units. Windows' own character is wchar_t; elsewhere the 16-bit
+// The system's text is UTF-16, counted in code units. Windows' own character is wchar_t; here the 16-bit
 // character is char16_t. TEXT("...") makes a literal of that character on either, so one source serves both.
-#ifdef _WIN32
-using WCHAR = wchar_t;
-#ifndef TEXT
-#define TEXT(quote) L##quote
-#endif
-#else
 using WCHAR = char16_t;
 #define TEXT(quote) u##quote
-#endif
 using WString = std::basic_string<WCHAR>;
 using WStringView = std::basic_string_view<WCHAR>;
 using LPWSTR = WCHAR*;
@@ -58,3 +64,4 @@ inline constexpr HRESULT HRESULT_FROM_WIN32(std::int64_t code) {
     }
     return static_cast<HRESULT>(0x80070000u | (static_cast<std::uint32_t>(code) & 0xFFFFu));
 }
+#endif
