@@ -14,9 +14,6 @@ using CString = WString;
 #ifdef _WIN32
 // The system's own window kinds, messages, styles and codes.
 #include "platform/ui/win32/system_headers.h"
-
-// The resource compiler's name for controls that are never addressed.
-inline constexpr int IDC_STATIC = -1;
 #else
 struct HICON__;
 using HICON = HICON__*;
@@ -162,6 +159,9 @@ inline constexpr int LVCFMT_LEFT = 0;
 
 inline constexpr int CB_ERR = -1;
 #endif
+
+// The id of controls that are never addressed.
+inline constexpr int IDC_STATIC = -1;
 
 class CRect : public RECT {
 public:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/dialog_template.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 
