@@ -62,12 +62,22 @@ int CComboBox::GetCurSel() const {
 }
 
 int CComboBox::SetCurSel(int index) {
-    return static_cast<int>(Send(m_hWnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0, CB_ERR));
+    if (m_hWnd == nullptr) {
+        return CB_ERR;
+    }
+    // An index outside the list clears the selection, as the system documents it; not every implementation
+    // of the control does so by itself.
+    if (index < 0 || index >= GetCount()) {
+        SendMessageW(m_hWnd, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        return CB_ERR;
+    }
+    return static_cast<int>(SendMessageW(m_hWnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0));
 }
 
 int CComboBox::SetItemData(int index, DWORD_PTR data) {
-    return static_cast<int>(
-        Send(m_hWnd, CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data), CB_ERR));
+    const auto result =
+        Send(m_hWnd, CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data), CB_ERR);
+    return result == CB_ERR ? CB_ERR : 0;
 }
 
 DWORD_PTR CComboBox::GetItemData(int index) const {
