@@ -3,8 +3,14 @@
 # tests/CMakeLists.txt when the Windows build has its window.
 set(t ${CMAKE_CURRENT_SOURCE_DIR})
 
+# One test a binary, as the other Windows tests: each start of a program under the emulator costs about a
+# second. The emulator's prefix needs a display driver: the null one, or a display.
 function(pondwick_add_window_test name)
-    pondwick_add_test(${name} ${ARGN})
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES LABELS window TIMEOUT 300)
     target_include_directories(${name} PRIVATE ${t})
     # The system's headers write the message-box and style flags as long constants; the tests compare them
     # with the unsigned fields that carry them.
@@ -13,7 +19,7 @@ endfunction()
 
 pondwick_add_window_test(ui_tests SOURCES ${t}/ui/FrameworkTest.cpp ${t}/ui/ProbeDialog.cpp LIBS pondwick_ui_testing)
 pondwick_add_window_test(ui_threaded_tests SOURCES ${t}/ui/PostedMessagesTest.cpp ${t}/ui/ProbeDialog.cpp
-    LIBS pondwick_ui_testing THREADED)
+    LIBS pondwick_ui_testing)
 
 # The real program and the probe that watches it.
 add_executable(pondwick_smoke_probe ${t}/windows/SmokeProbe.cpp ${t}/windows/PngFile.cpp)
