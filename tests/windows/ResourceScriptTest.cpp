@@ -42,15 +42,16 @@ TEST_F(ResourceScriptTest, DialogsAreMadeFromTheProgramsOwnTemplatesAsTheTablesS
                 SCOPED_TRACE(expected.id);
                 EXPECT_EQ(controls[i].id, expected.id);
                 EXPECT_EQ(controls[i].kind, expected.kind);
-                // Every bit of the table is there, but for the frame and scroll bar that edits, lists and combo
-                // boxes take over into styles of their own; a control may add bits of its own.
+                // Every bit of the table is there, but for the frame and scroll bar that edits, lists and
+                // combo boxes take over into styles of their own; a control may add bits of its own.
                 const DWORD taken = WS_BORDER | WS_VSCROLL;
-                EXPECT_EQ(controls[i].style & ((expected.style | WS_CHILD) & ~taken), (expected.style | WS_CHILD) & ~taken);
+                EXPECT_EQ(controls[i].style & ((expected.style | WS_CHILD) & ~taken),
+                          (expected.style | WS_CHILD) & ~taken);
                 if (expected.text != nullptr && (expected.style & SS_TYPEMASK) != SS_ICON) {
                     EXPECT_EQ(controls[i].text, CString(expected.text));
                 }
-                // A closed drop-down list, an up-down beside its buddy, the buddy it narrows and an icon (at the
-                // system's icon size) take sizes of their own.
+                // A closed drop-down list, an up-down beside its buddy, the buddy it narrows and an icon (at
+                // the system's icon size) take sizes of their own.
                 const bool nextIsUpDown = i + 1 < controls.size() &&
                                           table.controls[i + 1].kind == pondwick::ui::ControlKind::UpDown;
                 if (expected.kind == pondwick::ui::ControlKind::ComboBox ||
@@ -106,7 +107,8 @@ TEST_F(ResourceScriptTest, IconsShipEverySizeAt32Bits) {
 
 TEST_F(ResourceScriptTest, StringManifestAndVersion) {
     WCHAR* text = nullptr;
-    const int length = LoadStringW(GetModuleHandleW(nullptr), IDS_ABOUTBOX, reinterpret_cast<LPWSTR>(&text), 0);
+    const int length =
+        LoadStringW(GetModuleHandleW(nullptr), IDS_ABOUTBOX, reinterpret_cast<LPWSTR>(&text), 0);
     EXPECT_EQ(CString(text, static_cast<std::size_t>(length)), L"&About...");
 
     HMODULE self = GetModuleHandleW(nullptr);
@@ -136,7 +138,8 @@ TEST_F(ResourceScriptTest, StringManifestAndVersion) {
         WCHAR* found = nullptr;
         UINT chars = 0;
         const std::wstring key = std::wstring(L"\\StringFileInfo\\040904b0\\") + name;
-        return VerQueryValueW(version.data(), key.c_str(), reinterpret_cast<void**>(&found), &chars) && found != nullptr
+        return VerQueryValueW(version.data(), key.c_str(), reinterpret_cast<void**>(&found), &chars) &&
+                       found != nullptr
                    ? CString(found)
                    : CString();
     };

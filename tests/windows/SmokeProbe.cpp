@@ -3,7 +3,6 @@
 // and a key typed in, answers and reports the error boxes that come, and closes the window.
 // Usage: pondwick-smoke-probe OUTPUT.png. Exit code 0 when every check passed.
 #include "PngFile.h"
-
 #include "platform/ui/win32/control_classes.h"
 #include "res/Templates.h"
 #include "res/resource.h"
@@ -33,7 +32,8 @@ std::string Narrow(const std::wstring& text) {
 std::wstring TextOf(HWND window) {
     WCHAR text[512] = {};
     // Across processes the window's own text is read by message.
-    SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, nullptr);
+    SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
+                        nullptr);
     return text;
 }
 
@@ -149,10 +149,10 @@ int main(int argc, char** argv) {
         Fail("cannot save the picture");
     }
 
-    SendMessageTimeoutW(GetDlgItem(window, IDC_EDIT_SSID), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Brisleaf Smoke"),
-                        SMTO_ABORTIFHUNG, 2000, nullptr);
-    SendMessageTimeoutW(GetDlgItem(window, IDC_EDIT_KEY), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"smoke-key-1234"),
-                        SMTO_ABORTIFHUNG, 2000, nullptr);
+    SendMessageTimeoutW(GetDlgItem(window, IDC_EDIT_SSID), WM_SETTEXT, 0,
+                        reinterpret_cast<LPARAM>(L"Brisleaf Smoke"), SMTO_ABORTIFHUNG, 2000, nullptr);
+    SendMessageTimeoutW(GetDlgItem(window, IDC_EDIT_KEY), WM_SETTEXT, 0,
+                        reinterpret_cast<LPARAM>(L"smoke-key-1234"), SMTO_ABORTIFHUNG, 2000, nullptr);
     PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_BTN_START, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_BTN_START)));
     HWND box = WaitForBox(window, 10000);

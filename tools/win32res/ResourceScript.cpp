@@ -55,17 +55,17 @@ void WriteDialog(std::string& out, const ui::DialogTemplate& dialog) {
             continue;
         }
         out += "    CONTROL " + Quote(control.text != nullptr ? control.text : TEXT("")) + ", " +
-               Number(control.id) + ", " + QuoteNarrow(std::string(ui::ControlClassName(control.kind))) + ", " +
-               Hex(control.style | kChildVisible) + ", " + place + "\n";
+               Number(control.id) + ", " + QuoteNarrow(std::string(ui::ControlClassName(control.kind))) +
+               ", " + Hex(control.style | kChildVisible) + ", " + place + "\n";
     }
     out += "END\n\n";
 }
 
 void WriteVersion(std::string& out, const ui::VersionResource& version) {
-    const auto dotted = [](const WORD (&parts)[4]) {
+    const auto dotted = [](const WORD(&parts)[4]) {
         return Number(parts[0]) + "." + Number(parts[1]) + "." + Number(parts[2]) + "." + Number(parts[3]);
     };
-    const auto commas = [](const WORD (&parts)[4]) {
+    const auto commas = [](const WORD(&parts)[4]) {
         return Number(parts[0]) + ", " + Number(parts[1]) + ", " + Number(parts[2]) + ", " + Number(parts[3]);
     };
     std::string translation;
@@ -78,7 +78,8 @@ void WriteVersion(std::string& out, const ui::VersionResource& version) {
     out += "FILEVERSION " + commas(version.fileVersion) + "\n";
     out += "PRODUCTVERSION " + commas(version.productVersion) + "\n";
     out += "FILEFLAGSMASK 0x3F\nFILEFLAGS 0x0\nFILEOS 0x40004\nFILETYPE 0x1\nFILESUBTYPE 0x0\n";
-    out += "BEGIN\n    BLOCK \"StringFileInfo\"\n    BEGIN\n        BLOCK " + QuoteNarrow(translation) + "\n        BEGIN\n";
+    out += "BEGIN\n    BLOCK \"StringFileInfo\"\n    BEGIN\n        BLOCK " + QuoteNarrow(translation) +
+           "\n        BEGIN\n";
     const auto value = [&out](const char* name, const std::string& text) {
         out += "            VALUE " + QuoteNarrow(std::string(name)) + ", " + text + "\n";
     };
@@ -91,8 +92,8 @@ void WriteVersion(std::string& out, const ui::VersionResource& version) {
     value("ProductName", Quote(version.productName));
     value("ProductVersion", QuoteNarrow(dotted(version.productVersion)));
     out += "        END\n    END\n    BLOCK \"VarFileInfo\"\n    BEGIN\n";
-    out += "        VALUE \"Translation\", " + Hex(static_cast<DWORD>(language)) + ", " + Number(static_cast<long>(codePage)) +
-           "\n    END\nEND\n";
+    out += "        VALUE \"Translation\", " + Hex(static_cast<DWORD>(language)) + ", " +
+           Number(static_cast<long>(codePage)) + "\n    END\nEND\n";
 }
 
 } // namespace
@@ -128,7 +129,8 @@ std::string Quote(const WCHAR* text) {
 
 std::string WriteResourceScript(const ui::ResourceModule& module, const std::vector<IconFile>& icons,
                                 const std::string& manifestPath) {
-    std::string out = "// Written by pondwick-win32res from the program's resource tables (src/res); do not edit.\n\n";
+    std::string out =
+        "// Written by pondwick-win32res from the program's resource tables (src/res); do not edit.\n\n";
     out += "LANGUAGE 0x09, 0x01\n\n";
     for (const ui::DialogTemplate& dialog : module.dialogs) {
         WriteDialog(out, dialog);

@@ -1,9 +1,8 @@
 // Build tool, run on the build machine: writes the Windows resource script of the program and the icon files
-// it names, from the same tables the window framework reads (src/res). Usage: pondwick-win32res OUTDIR MANIFEST
-// writes OUTDIR/Pondwick.rc and OUTDIR/icon-<id>.ico; the script names the manifest by its path.
+// it names, from the same tables the window framework reads (src/res). Usage: pondwick-win32res OUTDIR
+// MANIFEST writes OUTDIR/Pondwick.rc and OUTDIR/icon-<id>.ico; the script names the manifest by its path.
 #include "IconFile.h"
 #include "ResourceScript.h"
-
 #include "res/Resources.h"
 
 #include <cstdio>

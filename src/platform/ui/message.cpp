@@ -9,7 +9,8 @@ namespace {
 std::mutex g_targetsMutex;
 std::unordered_map<HWND, pondwick::ui::MessageTarget*> g_targets; // guarded by g_targetsMutex
 // Far above the handles a window system hands out, so that a target's handle never names a real window.
-std::uintptr_t g_nextHandle = std::uintptr_t{1} << (sizeof(std::uintptr_t) * 8 - 8); // guarded by g_targetsMutex
+std::uintptr_t g_nextHandle = std::uintptr_t{1}
+                              << (sizeof(std::uintptr_t) * 8 - 8); // guarded by g_targetsMutex
 
 } // namespace
 
@@ -45,6 +46,7 @@ bool PostToMessageTarget(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 // On Windows the system's own call posts; test doubles are reached there through the test framework.
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     bool posted = false;
-    return pondwick::ui::PostToMessageTarget(window, message, wParam, lParam, &posted) && posted ? TRUE : FALSE;
+    return pondwick::ui::PostToMessageTarget(window, message, wParam, lParam, &posted) && posted ? TRUE
+                                                                                                 : FALSE;
 }
 #endif

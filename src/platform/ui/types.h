@@ -170,4 +170,3 @@ public:
     LONG Width() const { return right - left; }
     LONG Height() const { return bottom - top; }
 };
-

@@ -41,8 +41,8 @@ int CComboBox::AddString(const CString& text) {
 }
 
 int CComboBox::InsertString(int index, const CString& text) {
-    return static_cast<int>(
-        Send(m_hWnd, CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str()), CB_ERR));
+    return static_cast<int>(Send(m_hWnd, CB_INSERTSTRING, static_cast<WPARAM>(index),
+                                 reinterpret_cast<LPARAM>(text.c_str()), CB_ERR));
 }
 
 int CComboBox::DeleteString(int index) {
@@ -108,7 +108,8 @@ void CSpinButtonCtrl::GetRange32(int& lower, int& upper) const {
     lower = 0;
     upper = 0;
     if (m_hWnd != nullptr) {
-        SendMessageW(m_hWnd, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lower), reinterpret_cast<LPARAM>(&upper));
+        SendMessageW(m_hWnd, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lower),
+                     reinterpret_cast<LPARAM>(&upper));
     }
 }
 
@@ -165,13 +166,15 @@ int CListCtrl::InsertItem(int item, const CString& text) {
 
 BOOL CListCtrl::SetItemText(int item, int subItem, const CString& text) {
     // The control accepts any sub-item silently; one past the columns is refused as the caller would expect.
-    if (m_hWnd == nullptr || item < 0 || item >= GetItemCount() || subItem < 0 || subItem >= GetColumnCount()) {
+    if (m_hWnd == nullptr || item < 0 || item >= GetItemCount() || subItem < 0 ||
+        subItem >= GetColumnCount()) {
         return FALSE;
     }
     LVITEMW lvi{};
     lvi.iSubItem = subItem;
     lvi.pszText = const_cast<LPWSTR>(text.c_str());
-    return SendMessageW(m_hWnd, LVM_SETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&lvi)) != 0
+    return SendMessageW(m_hWnd, LVM_SETITEMTEXTW, static_cast<WPARAM>(item),
+                        reinterpret_cast<LPARAM>(&lvi)) != 0
                ? TRUE
                : FALSE;
 }
@@ -187,8 +190,8 @@ CString CListCtrl::GetItemText(int item, int subItem) const {
         lvi.iSubItem = subItem;
         lvi.pszText = text.data();
         lvi.cchTextMax = static_cast<int>(size);
-        const auto copied = static_cast<std::size_t>(
-            SendMessageW(m_hWnd, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&lvi)));
+        const auto copied = static_cast<std::size_t>(SendMessageW(
+            m_hWnd, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&lvi)));
         if (copied + 1 < size || size >= (1u << 20)) {
             text.resize(std::min(copied, size));
             return text;

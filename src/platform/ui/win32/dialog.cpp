@@ -16,7 +16,7 @@ std::map<HWND, DialogPeer*>& Dialogs() {
     return dialogs;
 }
 
-bool g_keepHidden = false;         // window thread only
+bool g_keepHidden = false;             // window thread only
 ModalHandler g_modalHandler = nullptr; // window thread only
 
 // Posted at the end of WM_INITDIALOG: the modal loop is running once it arrives.
@@ -144,8 +144,8 @@ INT_PTR CALLBACK DialogPeer::InitProc(HWND window, UINT message, WPARAM wParam, 
     Dialogs()[window] = peer;
     peer->SetHwnd(window);
     peer->Attach(peer->m_owner);
-    peer->m_superProc =
-        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
+    peer->m_superProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
     const LRESULT focus = DispatchToWindow(peer->m_owner, WM_INITDIALOG, wParam, 0);
     PostMessageW(window, ModalStartedMessage(), 0, 0);
     return focus;
@@ -157,7 +157,7 @@ LRESULT CALLBACK DialogPeer::SubclassProc(HWND window, UINT message, WPARAM wPar
         return DefDlgProcW(window, message, wParam, lParam);
     }
     if (message == ModalStartedMessage()) {
-        const ModalRequest request{ModalRequest::Kind::Dialog,    window, {}, {}, false, 0,
+        const ModalRequest request{ModalRequest::Kind::Dialog,    window,        {}, {}, false, 0,
                                    peer->m_owner.GetTemplateId(), &peer->m_owner};
         if (auto answer = AskModalHandler(request); answer.has_value() && !peer->m_ended) {
             peer->End(static_cast<int>(*answer));

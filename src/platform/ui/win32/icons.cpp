@@ -22,9 +22,10 @@ HICON Draw(UINT id, int requested) {
     if (resource == nullptr || resource->sizes.empty()) {
         return nullptr;
     }
-    const int size = *std::min_element(resource->sizes.begin(), resource->sizes.end(), [requested](int a, int b) {
-        return std::abs(a - requested) < std::abs(b - requested);
-    });
+    const int size =
+        *std::min_element(resource->sizes.begin(), resource->sizes.end(), [requested](int a, int b) {
+            return std::abs(a - requested) < std::abs(b - requested);
+        });
     HICON& icon = DrawnIcons()[{id, size}];
     if (icon != nullptr) {
         return icon;
@@ -45,8 +46,8 @@ HICON Draw(UINT id, int requested) {
     header.bV5AlphaMask = 0xFF000000;
     void* bits = nullptr;
     HDC screen = GetDC(nullptr);
-    HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits,
-                                      nullptr, 0);
+    HBITMAP colour =
+        CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
     ReleaseDC(nullptr, screen);
     HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
     if (colour != nullptr && mask != nullptr && bits != nullptr) {

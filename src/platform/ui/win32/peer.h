@@ -97,5 +97,4 @@ void KeepDialogsHidden(bool hidden);
 // The box of MessageBoxW, AfxMessageBox and CWnd::MessageBox, through the modal handler.
 int ShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
-
 } // namespace pondwick::ui::detail

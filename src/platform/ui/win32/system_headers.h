@@ -5,9 +5,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
-
 #include <commctrl.h>
+#include <windows.h>
 
 // The framework's window classes have members named like the system's calls (CWnd::SendMessage,
 // CWnd::MessageBox, CMenu::AppendMenu). The system's headers rename those calls to their wide forms by macro,

@@ -58,8 +58,9 @@ CString ClassOf(HWND window) {
 
 ControlKind KindOf(HWND window) {
     const CString name = ClassOf(window);
-    for (ControlKind kind : {ControlKind::Static, ControlKind::Edit, ControlKind::Button, ControlKind::ComboBox,
-                             ControlKind::UpDown, ControlKind::Link, ControlKind::ListView}) {
+    for (ControlKind kind :
+         {ControlKind::Static, ControlKind::Edit, ControlKind::Button, ControlKind::ComboBox,
+          ControlKind::UpDown, ControlKind::Link, ControlKind::ListView}) {
         const char* expected = ControlClassName(kind);
         CString wide(expected, expected + std::strlen(expected));
         if (_wcsicmp(wide.c_str(), name.c_str()) == 0) {
@@ -110,7 +111,8 @@ void StartToolkit(const ResourceModule& resources) {
     static const bool started = [] {
         INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES | ICC_LINK_CLASS};
         InitCommonControlsEx(&init);
-        // Shown windows cost a window manager's round trips for every test; PONDWICK_SHOW_WINDOWS=1 shows them.
+        // Shown windows cost a window manager's round trips for every test; PONDWICK_SHOW_WINDOWS=1 shows
+        // them.
         const char* show = std::getenv("PONDWICK_SHOW_WINDOWS");
         detail::KeepDialogsHidden(show == nullptr || *show == '\0' || *show == '0');
         return true;
@@ -150,12 +152,14 @@ INT_PTR RunModalUntilEnded(CDialog& dialog, const std::function<void()>& body) {
 bool ProcessMessagesUntil(const std::function<bool()>& done, int limitMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (!done()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             return false;
         }
         // Wakes for any message posted to this thread, from any thread.
-        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left.count()), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left.count()), QS_ALLINPUT,
+                                    MWMO_INPUTAVAILABLE);
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             HWND root = msg.hwnd != nullptr ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
@@ -268,7 +272,8 @@ std::vector<ControlInfo> Controls(const CDialog& dialog) {
     const DialogTemplate* table = FindDialogTemplate(dialog.GetTemplateId());
     CString lastLabel;
     std::size_t index = 0;
-    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT), ++index) {
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT), ++index) {
         ControlInfo info{};
         info.id = GetDlgCtrlID(child);
         info.kind = KindOf(child);

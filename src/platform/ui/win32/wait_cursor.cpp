@@ -4,8 +4,8 @@
 #include "platform/ui/win32/system_headers.h"
 
 namespace {
-int g_depth = 0;                  // window thread only
-HCURSOR g_restored = nullptr;     // window thread only: the cursor before the outermost wait cursor
+int g_depth = 0;              // window thread only
+HCURSOR g_restored = nullptr; // window thread only: the cursor before the outermost wait cursor
 } // namespace
 
 CWaitCursor::CWaitCursor() {
