@@ -5,8 +5,9 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <commctrl.h>
 #include <windows.h>
+// Needs the kinds the line above declares.
+#include <commctrl.h>
 
 // The framework's window classes have members named like the system's calls (CWnd::SendMessage,
 // CWnd::MessageBox, CMenu::AppendMenu). The system's headers rename those calls to their wide forms by macro,
