@@ -53,12 +53,27 @@ HWND WaitForWindow(const wchar_t* title, int limitMs) {
     return nullptr;
 }
 
-// The box the program shows over its window, if one comes within the limit.
+struct BoxSearch {
+    HWND owner;
+    HWND box;
+};
+
+BOOL CALLBACK FindOwnedDialog(HWND window, LPARAM lParam) {
+    auto* search = reinterpret_cast<BoxSearch*>(lParam);
+    if (window != search->owner && GetWindow(window, GW_OWNER) == search->owner && IsWindowVisible(window)) {
+        search->box = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The box the program shows over its window (a visible window it owns), if one comes within the limit.
 HWND WaitForBox(HWND owner, int limitMs) {
     for (int waited = 0; waited < limitMs; waited += 50) {
-        HWND popup = GetWindow(owner, GW_ENABLEDPOPUP);
-        if (popup != nullptr && popup != owner && IsWindowVisible(popup)) {
-            return popup;
+        BoxSearch search{owner, nullptr};
+        EnumWindows(&FindOwnedDialog, reinterpret_cast<LPARAM>(&search));
+        if (search.box != nullptr) {
+            return search.box;
         }
         Sleep(50);
     }
