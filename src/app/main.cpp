@@ -8,6 +8,7 @@ namespace {
 
 CPondwickApp theApp;
 
+#ifdef PONDWICK_TOOLS_DIR
 // The console tools the window runs are ours, not whatever of the same name the machine has: their folder
 // goes first on the search path. An installed program keeps them in "tools" beside itself, which wins; one
 // run from the build finds them where the build put them.
@@ -17,12 +18,16 @@ void PutToolsFirstOnSearchPath() {
         pondwick::process::PutFolderFirstOnSearchPath(folder + TEXT("/tools"));
     }
 }
+#endif
 
 } // namespace
 
 int main(int argc, char** argv) {
     // A windowed program has no standard streams of its own.
     pondwick::process::ActAsWindowedProgram();
+#ifdef PONDWICK_TOOLS_DIR
+    // Where the system has no such tools; on Windows the program runs the system's own.
     PutToolsFirstOnSearchPath();
+#endif
     return pondwick::ui::AfxWinMain(argc, argv, pondwick::res::Module());
 }

@@ -4,16 +4,20 @@
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/wnd.h"
 
+inline constexpr DWORD AFX_RESTART_MANAGER_SUPPORT_RESTART = 0x01;
+
+#ifndef _WIN32
+// On Windows the record and the call are the system's own.
 struct INITCOMMONCONTROLSEX {
     DWORD dwSize;
     DWORD dwICC;
 };
 inline constexpr DWORD ICC_WIN95_CLASSES = 0x000000FF;
-inline constexpr DWORD AFX_RESTART_MANAGER_SUPPORT_RESTART = 0x01;
 
 // Registers the common control classes; FALSE when the record's size is wrong. On this toolkit every class is
 // always there, so nothing else happens.
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
+#endif
 void AfxEnableControlContainer();
 
 // One per process, constructed during static initialisation; the framework runs its InitInstance.

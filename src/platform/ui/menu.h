@@ -16,6 +16,11 @@ public:
     BOOL AppendMenu(UINT flags, UINT_PTR id = 0, LPCWSTR text = nullptr);
     const std::vector<Item>& Items() const { return m_items; }
 
+#ifdef _WIN32
+    // The system's menu the items go to; null for a list of items only.
+    HMENU m_hMenu = nullptr;
+#endif
+
 private:
     std::vector<Item> m_items; // window thread only
 };

@@ -4,7 +4,10 @@
 
 #include "platform/win/types.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+// Window handles, WM_APP and PostMessageW are the system's own.
+#include "platform/ui/win32/system_headers.h"
+#else
 struct HWND__;
 using HWND = HWND__*;
 
@@ -29,6 +32,10 @@ public:
 // progress to the target to finish, so the target may be destroyed right after it.
 HWND RegisterMessageTarget(MessageTarget* target);
 void UnregisterMessageTarget(HWND window);
+
+// Hands the message to the target registered under the handle: true when there is one (its Post's answer in
+// *posted), false when the handle names none.
+bool PostToMessageTarget(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* posted);
 
 } // namespace pondwick::ui
 

@@ -3,6 +3,7 @@
 
 #include "platform/ui/types.h"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -32,9 +33,15 @@ ModalHook SetModalHook(ModalHook hook);
 
 } // namespace pondwick::ui
 
+#ifdef _WIN32
+// The system's own box, through the modal hook: the window code passes no caption, which picks this overload
+// over the system's declaration.
+int MessageBoxW(HWND owner, LPCWSTR text, std::nullptr_t caption, UINT type);
+#else
 // Blocking: a modal box with an OK button, owned by `owner`. A null caption gives the default one, "Error".
 // Returns the button pressed (IDOK).
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+#endif
 // The framework's own box: owned by the main window, captioned with the application's name; without an icon
 // in `type`, the exclamation icon.
 int AfxMessageBox(LPCWSTR text, UINT type = MB_OK);

@@ -24,4 +24,7 @@ private:
     pondwick::ui::detail::PaintContext* m_context; // owned
 };
 
+#ifndef _WIN32
+// On Windows the system's own call.
 int GetSystemMetrics(int index);
+#endif

@@ -41,6 +41,8 @@ const IconResource* FindIconResource(UINT id) {
 
 } // namespace pondwick::ui
 
+#ifndef _WIN32
+// On Windows the program's own module answers these (win32/app.cpp).
 HINSTANCE AfxGetResourceHandle() {
     return reinterpret_cast<HINSTANCE>(const_cast<pondwick::ui::ResourceModule*>(g_module));
 }
@@ -58,3 +60,4 @@ bool AfxLoadString(UINT id, CString& text) {
     }
     return false;
 }
+#endif

@@ -11,6 +11,10 @@
 // The system's text type: UTF-16, counted in code units.
 using CString = WString;
 
+#ifdef _WIN32
+// The system's own window kinds, messages, styles and codes.
+#include "platform/ui/win32/system_headers.h"
+#else
 struct HICON__;
 using HICON = HICON__*;
 using HCURSOR = HICON;
@@ -28,14 +32,6 @@ struct RECT {
     LONG top = 0;
     LONG right = 0;
     LONG bottom = 0;
-};
-
-class CRect : public RECT {
-public:
-    CRect() = default;
-    CRect(LONG l, LONG t, LONG r, LONG b) : RECT{l, t, r, b} {}
-    LONG Width() const { return right - left; }
-    LONG Height() const { return bottom - top; }
 };
 
 // The header every WM_NOTIFY carries.
@@ -89,7 +85,6 @@ inline constexpr UINT NM_CLICK = static_cast<UINT>(-2);
 // Command identifiers.
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
-inline constexpr int IDC_STATIC = -1;
 
 // System commands.
 inline constexpr UINT SC_MINIMIZE = 0xF020;
@@ -165,3 +160,15 @@ inline constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
 inline constexpr int LVCFMT_LEFT = 0;
 
 inline constexpr int CB_ERR = -1;
+#endif
+
+// The id of controls that are never addressed.
+inline constexpr int IDC_STATIC = -1;
+
+class CRect : public RECT {
+public:
+    CRect() = default;
+    CRect(LONG l, LONG t, LONG r, LONG b) : RECT{l, t, r, b} {}
+    LONG Width() const { return right - left; }
+    LONG Height() const { return bottom - top; }
+};
