@@ -12,6 +12,8 @@ set(CPACK_PACKAGE_CONTACT "Pondwick developers <pondwick@pondwick.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Wi-Fi hotspot with a window (Brisleaf)")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# What CPack's strip leaves: the compiler's notes, as Debian's own packaging removes them.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/StripNotes.cmake)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/deb)
@@ -19,8 +21,8 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/deb)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Wi-Fi hotspot with a window (Brisleaf)
-Brisleaf turns this computer into a Wi-Fi hotspot. In one window you pick a
+# The first line of the control file's description is the summary above.
+set(CPACK_PACKAGE_DESCRIPTION "Brisleaf turns this computer into a Wi-Fi hotspot. In one window you pick a
 network name, a key and a client limit, start and stop the hotspot, share
 one of the computer's Internet connections with it, and watch the devices
 that join, each with its MAC address, IP address and host name.
@@ -40,5 +42,6 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${CMAKE_CURRENT_BINARY_DIR}/debian/postinst ${CMAKE_CURRENT_BINARY_DIR}/debian/prerm
     ${CMAKE_CURRENT_BINARY_DIR}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+set(CPACK_PONDWICK_STRIP ${CMAKE_STRIP})
 
 include(CPack)
