@@ -108,8 +108,10 @@ echo "-- purge"
 "${sudo[@]}" dpkg --purge pondwick >/dev/null
 left=()
 while read -r file; do
-    # Folders that other packages share stay.
-    if [ -e "$file" ] && ! [ -d "$file" ] || [ -d "$file" ] && [[ $file == */pondwick* ]]; then
+    # Every file goes, and our own folders; folders that other packages share stay.
+    if [ -L "$file" ] || [ -f "$file" ]; then
+        left+=("$file")
+    elif [ -d "$file" ] && [[ $file == */pondwick || $file == */pondwick/* ]]; then
         left+=("$file")
     fi
 done <"$work/files"
