@@ -1,4 +1,5 @@
 // The program's entry: the one application object and the framework's start.
+#include "app/CommandLine.h"
 #include "app/PondwickApp.h"
 #include "platform/os/codepage.h"
 #include "platform/process/process.h"
@@ -23,6 +24,10 @@ void PutToolsFirstOnSearchPath() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const auto exitCode = pondwick::app::HandleCommandLine(
+            {argv, static_cast<std::size_t>(argc)}, pondwick::app::ProductVersionText(), stdout, stderr)) {
+        return *exitCode;
+    }
     // A windowed program has no standard streams of its own.
     pondwick::process::ActAsWindowedProgram();
 #ifdef PONDWICK_TOOLS_DIR

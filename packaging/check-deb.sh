@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Checks the Debian package on this machine: lintian, the desktop entry, the AppStream data, the systemd units,
+# then installs it, runs the installed program (its options, its window on a virtual display), purges it and
+# checks that nothing of it is left but the netdev group, which Debian keeps. Needs root (or sudo).
+# Usage: check-deb.sh PACKAGE.deb
+set -euo pipefail
+deb=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+work=$(mktemp -d)
+cleanup() {
+    if [ -x /usr/bin/pondwick-sim ]; then
+        PONDWICK_SIM_DIR="$work/sim" /usr/bin/pondwick-sim stop >/dev/null 2>&1 || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "check-deb: $*" >&2
+    exit 1
+}
+
+echo "-- lintian"
+# Every tag is shown; errors and warnings fail. Deliberate ones carry an override with its reason.
+lintian --info --display-info --fail-on error,warning "$deb"
+
+echo "-- desktop entry, AppStream data, units"
+dpkg-deb -x "$deb" "$work/tree"
+desktop-file-validate "$work/tree/usr/share/applications/pondwick.desktop"
+appstreamcli validate --no-net --explain "$work"/tree/usr/share/metainfo/*.metainfo.xml
+for size in 16 24 32 48 64 256; do
+    test -s "$work/tree/usr/share/icons/hicolor/${size}x${size}/apps/pondwick.png" || fail "no ${size}px icon"
+done
+units=("$work"/tree/lib/systemd/system/pondwick-hostd.*)
+if [ -e "${units[0]}" ]; then
+    # Checked where they will be, against the files they name: after the installation below.
+    has_units=yes
+else
+    # No service in this build: the units are checked against a stand-in program in a copy.
+    has_units=no
+    echo "check-deb: this package has no pondwick-hostd; checking the units with a stand-in for it"
+    mkdir -p "$work/units"
+    cp "$here/systemd/pondwick-hostd.socket" "$work/units/"
+    sed 's|^ExecStart=.*|ExecStart=/bin/true|' "$here/systemd/pondwick-hostd.service" >"$work/units/pondwick-hostd.service"
+    systemd-analyze verify --man=no "$work/units/pondwick-hostd.socket" "$work/units/pondwick-hostd.service"
+fi
+
+echo "-- install"
+if dpkg-query -W -f='${Status}' pondwick 2>/dev/null | grep -q installed; then
+    "${sudo[@]}" dpkg --purge pondwick >/dev/null
+fi
+# The network as it is, to see that installing changes none of it.
+network_state() {
+    ip -o link show | sed 's/ qlen [0-9]*//'
+    ip -o addr show
+    cat /proc/sys/net/ipv4/ip_forward
+    if command -v nft >/dev/null; then "${sudo[@]}" nft list tables; fi
+}
+network_state >"$work/network.before"
+"${sudo[@]}" dpkg -i "$deb" >/dev/null
+network_state >"$work/network.after"
+diff -u "$work/network.before" "$work/network.after" || fail "installing changed the network"
+dpkg -L pondwick | sort >"$work/files"
+
+# Our arp and netsh live only in the program's own folder, never on anyone's search path.
+if grep -E '/(usr/)?s?bin/(arp|netsh)$' "$work/files"; then
+    fail "the package puts arp or netsh on the search path"
+fi
+# No path of the build tree is compiled into what is installed: the programs find their tools and services
+# beside themselves, or not at all.
+build_tree="$(cd "$here/.." && pwd)/build/"
+while read -r file; do
+    if [[ $file == /usr/libexec/* ]] && [ -f "$file" ] && grep -q -F "$build_tree" "$file"; then
+        fail "$file holds a path of the build tree"
+    fi
+done <"$work/files"
+if [ "$has_units" = yes ]; then
+    systemd-analyze verify /lib/systemd/system/pondwick-hostd.socket /lib/systemd/system/pondwick-hostd.service
+    getent group netdev >/dev/null || fail "no netdev group after installing"
+fi
+
+echo "-- the installed program"
+[ "$(pondwick --version)" = "pondwick 1.0.0.1" ] || fail "pondwick --version: $(pondwick --version)"
+pondwick --help | grep -q '^Usage: pondwick' || fail "pondwick --help"
+status=0
+pondwick --no-such-option 2>"$work/usage" || status=$?
+[ "$status" -eq 2 ] && grep -q '^Usage: pondwick' "$work/usage" || fail "an unknown option: exit $status"
+man -l /usr/share/man/man1/pondwick.1.gz >/dev/null
+
+# The window on a virtual display, on a simulated machine of this check's own: it must start the installed
+# service (beside the program) and run the installed tools (first on its own search path).
+export PONDWICK_SIM_DIR="$work/sim"
+mkdir -m 700 "$PONDWICK_SIM_DIR"
+(
+    unset QT_QPA_PLATFORM
+    cd /
+    PONDWICK_EXIT_WHEN_SHOWN=1 PONDWICK_DEBUG=1 timeout 60 \
+        xvfb-run -a -s "-screen 0 1024x768x24" /usr/bin/pondwick 2>"$work/window.log"
+) || { cat "$work/window.log" >&2; fail "the installed window did not show"; }
+service=$(pgrep -f -x "/usr/libexec/pondwick/pondwick-simd.*" | head -n 1 || true)
+[ -n "$service" ] || { cat "$work/window.log" >&2; fail "the window did not start the installed simulated service"; }
+/usr/bin/pondwick-sim status >/dev/null
+/usr/bin/pondwick-sim stop >/dev/null
+
+echo "-- purge"
+"${sudo[@]}" dpkg --purge pondwick >/dev/null
+left=()
+while read -r file; do
+    # Every file goes, and our own folders; folders that other packages share stay.
+    if [ -L "$file" ] || [ -f "$file" ]; then
+        left+=("$file")
+    elif [ -d "$file" ] && [[ $file == */pondwick || $file == */pondwick/* ]]; then
+        left+=("$file")
+    fi
+done <"$work/files"
+for extra in /var/lib/pondwick /run/pondwick /etc/pondwick /etc/systemd/system/sockets.target.wants/pondwick-hostd.socket \
+    /var/lib/systemd/deb-systemd-helper-enabled/pondwick-hostd.socket.dsh-also \
+    /var/lib/systemd/deb-systemd-helper-masked/pondwick-hostd.socket; do
+    [ -e "$extra" ] && left+=("$extra")
+done
+[ ${#left[@]} -eq 0 ] || fail "left after purging: ${left[*]}"
+echo "check-deb: all good"
