@@ -1,6 +1,7 @@
 // Finding and starting the simulated wireless service. The protocol client itself is the platform's.
 #include "sim/wlan/SimClient.h"
 
+#include "platform/os/posix/search_path.h"
 #include "sim/common/SimPaths.h"
 
 #include <cerrno>
@@ -47,14 +48,11 @@ std::string FindServiceProgram() {
     }
 #endif
     if (const char* path = std::getenv("PATH"); path != nullptr) {
-        std::string_view rest = path;
-        while (!rest.empty()) {
-            const std::size_t colon = rest.find(':');
-            const std::string dir(rest.substr(0, colon));
-            rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        for (const std::string_view folder : os::SplitSearchPath(path)) {
             // Relative PATH entries would make the choice depend on the current folder.
-            if (!dir.empty() && dir[0] == '/' && IsExecutable(dir + "/pondwick-simd")) {
-                return dir + "/pondwick-simd";
+            const std::string program = std::string(folder) + "/pondwick-simd";
+            if (folder.front() == '/' && IsExecutable(program)) {
+                return program;
             }
         }
     }
