@@ -1,29 +1,31 @@
 #include "hostd/Access.h"
 
 #include "hostd/Log.h"
-#include "sim/wlan/Text.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cerrno>
 #include <grp.h>
 #include <sys/socket.h>
+#include <vector>
 
 namespace pondwick::hostd {
 
 namespace {
 
-// The supplementary groups of a process as the kernel holds them (its "Groups:" line).
-bool ProcessHasGroup(pid_t pid, gid_t gid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Groups:", 0) == 0) {
-            for (const std::string& word : sim::SplitWords(line.substr(7))) {
-                if (word == std::to_string(gid)) {
-                    return true;
-                }
-            }
+// The peer's supplementary groups as they were when it connected (the kernel keeps them with the socket), so
+// that a process ending and its pid being reused meanwhile cannot lend another process's groups.
+bool PeerHasGroup(int fd, gid_t gid) {
+    std::vector<gid_t> groups(64);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        socklen_t length = static_cast<socklen_t>(groups.size() * sizeof(gid_t));
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERGROUPS, groups.data(), &length) == 0) {
+            groups.resize(length / sizeof(gid_t));
+            return std::find(groups.begin(), groups.end(), gid) != groups.end();
+        }
+        if (errno != ERANGE) {
             return false;
         }
+        groups.resize(length / sizeof(gid_t) + 1);
     }
     return false;
 }
@@ -53,9 +55,7 @@ bool Access::Allowed(int fd) const {
     if (peer.uid == 0) {
         return true;
     }
-    // The peer's primary group is in its credentials; its supplementary groups are read while it is
-    // connected, and a process that has gone meanwhile has none.
-    return m_hasGroup && (peer.gid == m_gid || ProcessHasGroup(peer.pid, m_gid));
+    return m_hasGroup && (peer.gid == m_gid || PeerHasGroup(fd, m_gid));
 }
 
 } // namespace pondwick::hostd
