@@ -19,7 +19,9 @@ a11y_require
 a11y_enter "$0" "$@"
 
 source "$(dirname "$0")/lib.sh"
-trap '[ -n "${WINDOW_LOGS:-}" ] && cp "$T/hostd.log" "$T/program.log" "$WINDOW_LOGS/" 2>/dev/null; teardown' EXIT
+# WINDOW_LOGS (a folder) keeps the service's log and the program's debug output.
+trap '[ -n "${WINDOW_LOGS:-}" ] && cp "$T/hostd.log" "$T/program.log" "$WINDOW_LOGS/" 2>/dev/null
+      teardown' EXIT
 # A signal ends the run through its teardown too.
 trap 'exit 1' INT TERM HUP
 not() { ! "$@"; }
@@ -74,13 +76,15 @@ for i in 1 2 3; do
     expected+=$(printf '02-AA-00-00-00-0%s\t%s\t%s' "$i" "$(device_ip "$i")" "${names[$i]}")$'\n'
 done
 rows=$(a11y rows 3 filled)
-[ "$(sort <<<"$rows")"$'\n' = "$expected" ] || fail "the rows read:"$'\n'"$rows"$'\n'"expected:"$'\n'"$expected"
+[ "$(sort <<<"$rows")"$'\n' = "$expected" ] ||
+    fail "the rows read:"$'\n'"$rows"$'\n'"expected:"$'\n'"$expected"
 boxes=$(a11y boxes)
 [ -z "$boxes" ] || fail "a message box is open: $boxes"
 
 in_ns d3 wpa_cli -p "$T/wpa-d3" -i eth0 logoff >/dev/null
 rows=$(a11y rows 2 filled)
-[ "$(sort <<<"$rows")"$'\n' = "$(head -n 2 <<<"$expected")"$'\n' ] || fail "after the log-off the rows read:"$'\n'"$rows"
+[ "$(sort <<<"$rows")"$'\n' = "$(head -n 2 <<<"$expected")"$'\n' ] ||
+    fail "after the log-off the rows read:"$'\n'"$rows"
 
 a11y press "Stop Pondwick"
 a11y indicator OFF
