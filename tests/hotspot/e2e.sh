@@ -15,29 +15,10 @@ mode=$1
 program=$2
 control=$3
 output=$4
-here=$(cd "$(dirname "$0")" && pwd)
-# The accessibility bindings are Debian's, for the system's own interpreter.
-python=/usr/bin/python3
-
-for tool in xvfb-run xdotool dbus-launch; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "$tool is missing (run scripts/setup)" >&2
-        exit 1
-    fi
-done
-if ! "$python" -c 'import pyatspi' 2>/dev/null; then
-    echo "python3-pyatspi is missing (run scripts/setup)" >&2
-    exit 1
-fi
-
-# The body runs inside the virtual display, with a session bus of its own for the accessibility tree.
-if [ "${E2E_INSIDE:-}" != 1 ]; then
-    export E2E_INSIDE=1
-    unset QT_QPA_PLATFORM
-    status=0
-    xvfb-run -a -s "-screen 0 1024x768x24" dbus-launch --exit-with-session bash "$0" "$@" || status=$?
-    exit $status
-fi
+source "$(dirname "$0")/../lib/a11y.sh"
+a11y_require
+# The body runs inside the virtual display.
+a11y_enter "$0" "$@"
 
 work=$(mktemp -d)
 export PONDWICK_SIM_DIR="$work/sim"
@@ -65,9 +46,6 @@ fail() {
 }
 
 export E2E_DEADLINE=$(($(date +%s) + ${E2E_LIMIT:-240}))
-a11y() {
-    "$python" "$here/window_a11y.py" "$@" || fail "window_a11y.py $* failed"
-}
 
 # The toolkit exposes its accessibility tree without waiting for a screen reader to ask.
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 PONDWICK_DEBUG=1 PONDWICK_SCREENSHOT="$output" \
@@ -107,13 +85,7 @@ fi
 
 # Closed as through its close box: the message a window manager sends for it. The picture is taken as it
 # closes.
-window=$(xdotool search --sync --name '^Brisleaf$' | head -n 1)
-"$python" "$here/close_window.py" "$window" || fail "the window could not be asked to close"
-while kill -0 "$pid" 2>/dev/null; do
-    [ "$(date +%s)" -lt "$E2E_DEADLINE" ] || fail "the window did not close"
-    sleep 0.2
-done
-wait "$pid" || fail "the program ended with status $?"
+a11y_close "$pid"
 grep -qF "screenshot saved" "$log" || fail "no picture was saved"
 test -s "$output"
 if [ "$mode" = test ]; then

@@ -84,8 +84,9 @@ def box_texts():
     return texts
 
 
-def wait(what, probe):
-    """Polls probe() until it returns something other than None; fails at the deadline."""
+def wait(what, probe, seen=None):
+    """Polls probe() until it returns something other than None; fails at the deadline, reporting what
+    seen() holds (what the probe read last) or the last error."""
     end = deadline()
     last = None
     while True:
@@ -96,6 +97,8 @@ def wait(what, probe):
         if result is not None:
             return result
         if time.time() >= end:
+            shown = seen() if seen is not None else None
+            last = shown if shown is not None else last
             sys.stderr.write("window_a11y: never saw %s (last: %r)\n" % (what, last))
             sys.exit(1)
         time.sleep(0.2)
@@ -137,20 +140,22 @@ def main(argv):
             state["last"] = indicator_text(main_window())
             return True if state["last"] == args[0] else None
 
-        wait("the indicator read '%s'" % args[0], reads)
+        wait("the indicator read '%s'" % args[0], reads, lambda: state.get("last"))
     elif command == "rows" and len(args) in (1, 2):
         count = int(args[0])
         filled = args[1:] == ["filled"]
 
+        state = {}
+
         def ready():
-            rows = client_rows(main_window())
+            rows = state["last"] = client_rows(main_window())
             if rows is None or len(rows) != count:
                 return None
             if filled and not all(len(row) == 3 and all(row) for row in rows):
                 return None
             return rows
 
-        for row in wait("%d %srows" % (count, "filled " if filled else ""), ready):
+        for row in wait("%d %srows" % (count, "filled " if filled else ""), ready, lambda: state.get("last")):
             print("\t".join(row))
     elif command == "boxes":
         for text in box_texts():
