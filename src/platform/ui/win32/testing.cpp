@@ -263,6 +263,43 @@ void TypeText(CWnd& edit, const CString& text) {
     }
 }
 
+bool PressAccessibly(CWnd& control) {
+    // The system's accessibility objects of a link or a button press it as a click does; a disabled control
+    // offers no press.
+    HWND window = control.GetSafeHwnd();
+    if (window == nullptr || !IsWindowEnabled(window)) {
+        return false;
+    }
+    switch (KindOf(window)) {
+    case ControlKind::Link:
+        ClickLink(control);
+        return true;
+    case ControlKind::Button:
+        ClickButton(control);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ShowsHorizontalScrollBar(CWnd& list) {
+    HWND window = list.GetSafeHwnd();
+    if (window == nullptr) {
+        return false;
+    }
+    // The list view lays out its columns and scroll bars when it next paints.
+    UpdateWindow(window);
+    SCROLLBARINFO info{};
+    info.cbSize = sizeof(info);
+    return GetScrollBarInfo(window, OBJID_HSCROLL, &info) != FALSE &&
+           (info.rgstate[0] & STATE_SYSTEM_INVISIBLE) == 0;
+}
+
+Cursor CurrentCursor() {
+    const HCURSOR cursor = GetCursor();
+    return cursor != nullptr && cursor == LoadCursorW(nullptr, IDC_WAIT) ? Cursor::Wait : Cursor::Arrow;
+}
+
 std::vector<ControlInfo> Controls(const CDialog& dialog) {
     std::vector<ControlInfo> controls;
     HWND window = DialogWindow(dialog);
