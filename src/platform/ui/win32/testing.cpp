@@ -189,6 +189,7 @@ void PressKey(CDialog& dialog, Key key) {
         target = window;
     }
     WPARAM code = VK_RETURN;
+    bool shift = false;
     switch (key) {
     case Key::Enter:
         code = VK_RETURN;
@@ -199,6 +200,13 @@ void PressKey(CDialog& dialog, Key key) {
     case Key::Tab:
         code = VK_TAB;
         break;
+    case Key::ShiftTab:
+        code = VK_TAB;
+        shift = true;
+        break;
+    case Key::F1:
+        code = VK_F1;
+        break;
     case Key::Up:
         code = VK_UP;
         break;
@@ -206,9 +214,22 @@ void PressKey(CDialog& dialog, Key key) {
         code = VK_DOWN;
         break;
     }
+    // The dialog reads Shift from the thread's keyboard state, which is held down around the key only.
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE shiftBefore = keys[VK_SHIFT];
+    if (shift) {
+        keys[VK_SHIFT] |= 0x80;
+        SetKeyboardState(keys);
+    }
     const UINT scan = MapVirtualKeyW(static_cast<UINT>(code), MAPVK_VK_TO_VSC);
     Deliver(window, MSG{target, WM_KEYDOWN, code, static_cast<LPARAM>(1 | (scan << 16)), 0, {}});
     Deliver(window, MSG{target, WM_KEYUP, code, static_cast<LPARAM>(1 | (scan << 16) | (3u << 30)), 0, {}});
+    if (shift) {
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = shiftBefore;
+        SetKeyboardState(keys);
+    }
 }
 
 void ClickLink(CWnd& link) {
