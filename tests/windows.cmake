@@ -26,16 +26,22 @@ function(pondwick_add_windows_test name)
     file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/sim-${name})
 endfunction()
 
+# Private folders and the environment that keeps the machine's own settings out, as on Linux.
+add_library(pondwick_windows_test_support STATIC ${t}/support/TestEnvironment.cpp)
+target_include_directories(pondwick_windows_test_support PUBLIC ${t} ${PROJECT_SOURCE_DIR})
+target_compile_options(pondwick_windows_test_support PRIVATE -include ${t}/windows/posix_compat.h)
+target_link_libraries(pondwick_windows_test_support PUBLIC pondwick_platform)
+
 pondwick_add_windows_test(core_tests
     SOURCES ${t}/core/RefObjectTest.cpp ${t}/core/RefListTest.cpp ${t}/core/RefObjectThreadTest.cpp
     LIBS pondwick_system)
 
 pondwick_add_windows_test(wlan_tests
     SOURCES ${t}/wlan/DispatchTest.cpp ${t}/wlan/NotificationThreadTest.cpp
-    LIBS pondwick_system pondwick_sim_wlan
-    EXCLUDE HostedNetworkTest.ADeliveryThreadThatCannotStartFailsTheRegistration:HostedNetworkTest.AStartedNetworkReportsItsClientsAndItsEnd:HostedNetworkTest.DetachSinkWaitsForACallInFlightAndThenNoCallStarts)
+    LIBS pondwick_system pondwick_sim_wlan pondwick_windows_test_support
+    EXCLUDE HostedNetworkTest.ADeliveryThreadThatCannotStartFailsTheRegistration)
 pondwick_add_windows_test(wlan_out_of_memory_tests SOURCES ${t}/wlan/OutOfMemoryTest.cpp
-    LIBS pondwick_system pondwick_sim_wlan)
+    LIBS pondwick_system pondwick_sim_wlan pondwick_windows_test_support)
 
 pondwick_add_windows_test(clients_tests
     SOURCES ${t}/devices/ArpTableTest.cpp ${t}/windows/RunConsoleCommandTest.cpp
@@ -44,6 +50,6 @@ pondwick_add_windows_test(clients_tests
 add_library(pondwick_windows_sharing_test_support STATIC ${t}/sharing/SimMachine.cpp ${t}/ics/IcsTestFixture.cpp)
 target_include_directories(pondwick_windows_sharing_test_support PUBLIC ${t}/sharing ${t}/ics ${PROJECT_SOURCE_DIR})
 target_compile_options(pondwick_windows_sharing_test_support PRIVATE -include ${t}/windows/posix_compat.h)
-target_link_libraries(pondwick_windows_sharing_test_support PUBLIC pondwick_system GTest::gtest)
+target_link_libraries(pondwick_windows_sharing_test_support PUBLIC pondwick_system pondwick_windows_test_support GTest::gtest)
 pondwick_add_windows_test(ics_tests SOURCES ${t}/ics/IcsControllerTest.cpp
     LIBS pondwick_windows_sharing_test_support)

@@ -61,6 +61,7 @@ std::optional<WString> ActivityLine(std::string_view debugText) {
     return os::Utf8ToUtf16(std::string(debugText.substr(22)));
 }
 
+#ifndef _WIN32
 DebugCapture::DebugCapture() {
     os::SetDebugOutputCapture([this](std::string_view text) {
         {
@@ -99,5 +100,6 @@ bool DebugCapture::WaitUntil(const std::function<bool(const std::vector<std::str
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, limit, [&] { return done(m_texts); });
 }
+#endif
 
 } // namespace pondwick::test

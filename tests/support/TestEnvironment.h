@@ -76,6 +76,8 @@ private:
 // The line of an activity-log entry without its "[MM/DD/YYYY:hh:mm:ss] " stamp; nothing for other debug text.
 std::optional<WString> ActivityLine(std::string_view debugText);
 
+#ifndef _WIN32
+// (On Windows debug output goes to the system's debugger and cannot be captured.)
 // Receives the program's debug output, from any thread, while it lives. Without an observer it keeps every
 // text; with one, each text goes to the observer (on the thread that wrote it) and is not kept.
 class DebugCapture {
@@ -98,5 +100,6 @@ private:
     std::condition_variable m_changed;
     std::vector<std::string> m_texts; // guarded by m_mutex
 };
+#endif
 
 } // namespace pondwick::test

@@ -15,6 +15,9 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// The platform's own HRESULT_FROM_WIN32 is a function; mingw-w64's headers make it a macro that evaluates its
+// argument twice, so that HRESULT_FROM_WIN32(SomeCall()) made the call twice. The function below serves both.
+#undef HRESULT_FROM_WIN32
 
 using WString = std::basic_string<WCHAR>;
 using WStringView = std::basic_string_view<WCHAR>;
@@ -56,6 +59,7 @@ inline constexpr bool SUCCEEDED(HRESULT hr) {
 inline constexpr bool FAILED(HRESULT hr) {
     return hr < 0;
 }
+#endif
 
 // 0 and negative values pass unchanged; a positive Win32 code keeps its low 16 bits under the Win32 facility.
 inline constexpr HRESULT HRESULT_FROM_WIN32(std::int64_t code) {
@@ -64,4 +68,4 @@ inline constexpr HRESULT HRESULT_FROM_WIN32(std::int64_t code) {
     }
     return static_cast<HRESULT>(0x80070000u | (static_cast<std::uint32_t>(code) & 0xFFFFu));
 }
-#endif
+

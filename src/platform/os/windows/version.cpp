@@ -1,7 +1,7 @@
 // The reported OS version on Windows: the kernel's own numbers, or the simulated machine's.
 #include "platform/os/version.h"
 
-#include "platform/os/environment.h"
+#include "platform/machine/windows/choice.h"
 #include "sim/common/SimMachine.h"
 
 #include <cstring>
@@ -19,7 +19,7 @@ BOOL PondwickGetVersionExW(OSVERSIONINFOW* info) {
     }
     std::memset(reinterpret_cast<BYTE*>(info) + sizeof(DWORD), 0, sizeof(OSVERSIONINFOW) - sizeof(DWORD));
     info->dwPlatformId = VER_PLATFORM_WIN32_NT;
-    if (pondwick::os::CurrentEnvironment() == pondwick::os::Environment::Simulated) {
+    if (pondwick::machine::SimulatedMachineChosen()) {
         const pondwick::sim::MachineSettings machine = pondwick::sim::LoadMachineSettings();
         info->dwMajorVersion = static_cast<DWORD>(machine.majorVersion);
         info->dwMinorVersion = static_cast<DWORD>(machine.minorVersion);

@@ -1,7 +1,7 @@
 // Apartment starts, object creation and module loading on Windows: the simulated machine's sharing manager
 // and network-connections module in the simulated environment, the system's own otherwise. Either way each
 // call can be made to fail like the other sharing calls, and apartment starts are counted.
-#include "platform/os/environment.h"
+#include "platform/machine/windows/choice.h"
 #include "platform/sharing/backend.h"
 #include "platform/sharing/com.h"
 #include "platform/sharing/module.h"
@@ -19,7 +19,7 @@ using pondwick::sharing::SharingCall;
 thread_local int t_apartmentDepth = 0;
 
 bool Simulated() {
-    return pondwick::os::CurrentEnvironment() == pondwick::os::Environment::Simulated;
+    return pondwick::machine::SimulatedMachineChosen();
 }
 
 // The simulated network-connections module: one static object stands for it, loads counted.

@@ -2,11 +2,14 @@
 #include "platform/ui/message_box.h"
 
 #include "platform/ui/app.h"
+#include "platform/ui/wait_cursor.h"
 #include "platform/ui/win32/peer.h"
 
 namespace pondwick::ui::detail {
 
-int ShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+namespace {
+
+int AskOrShow(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     const ModalRequest request{ModalRequest::Kind::MessageBox,
                                owner,
                                text != nullptr ? CString(text) : CString(),
@@ -19,6 +22,22 @@ int ShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
         return static_cast<int>(*answer);
     }
     return ::MessageBoxW(owner, text, caption, type);
+}
+
+} // namespace
+
+int ShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    // A box waits for the user, so it shows the arrow even over busy work's wait cursor, which comes back
+    // once the box is answered.
+    const bool busy = WaitCursorDepth() > 0;
+    if (busy) {
+        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    }
+    const int answer = AskOrShow(owner, text, caption, type);
+    if (busy) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    }
+    return answer;
 }
 
 } // namespace pondwick::ui::detail

@@ -189,6 +189,7 @@ void PressKey(CDialog& dialog, Key key) {
         target = window;
     }
     WPARAM code = VK_RETURN;
+    bool shift = false;
     switch (key) {
     case Key::Enter:
         code = VK_RETURN;
@@ -199,6 +200,13 @@ void PressKey(CDialog& dialog, Key key) {
     case Key::Tab:
         code = VK_TAB;
         break;
+    case Key::ShiftTab:
+        code = VK_TAB;
+        shift = true;
+        break;
+    case Key::F1:
+        code = VK_F1;
+        break;
     case Key::Up:
         code = VK_UP;
         break;
@@ -206,9 +214,22 @@ void PressKey(CDialog& dialog, Key key) {
         code = VK_DOWN;
         break;
     }
+    // The dialog reads Shift from the thread's keyboard state, which is held down around the key only.
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE shiftBefore = keys[VK_SHIFT];
+    if (shift) {
+        keys[VK_SHIFT] |= 0x80;
+        SetKeyboardState(keys);
+    }
     const UINT scan = MapVirtualKeyW(static_cast<UINT>(code), MAPVK_VK_TO_VSC);
     Deliver(window, MSG{target, WM_KEYDOWN, code, static_cast<LPARAM>(1 | (scan << 16)), 0, {}});
     Deliver(window, MSG{target, WM_KEYUP, code, static_cast<LPARAM>(1 | (scan << 16) | (3u << 30)), 0, {}});
+    if (shift) {
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = shiftBefore;
+        SetKeyboardState(keys);
+    }
 }
 
 void ClickLink(CWnd& link) {
@@ -261,6 +282,43 @@ void TypeText(CWnd& edit, const CString& text) {
         SendMessageW(window, EM_SETSEL, 0, -1);
         SendMessageW(window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
     }
+}
+
+bool PressAccessibly(CWnd& control) {
+    // The system's accessibility objects of a link or a button press it as a click does; a disabled control
+    // offers no press.
+    HWND window = control.GetSafeHwnd();
+    if (window == nullptr || !IsWindowEnabled(window)) {
+        return false;
+    }
+    switch (KindOf(window)) {
+    case ControlKind::Link:
+        ClickLink(control);
+        return true;
+    case ControlKind::Button:
+        ClickButton(control);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ShowsHorizontalScrollBar(CWnd& list) {
+    HWND window = list.GetSafeHwnd();
+    if (window == nullptr) {
+        return false;
+    }
+    // The list view lays out its columns and scroll bars when it next paints.
+    UpdateWindow(window);
+    SCROLLBARINFO info{};
+    info.cbSize = sizeof(info);
+    return GetScrollBarInfo(window, OBJID_HSCROLL, &info) != FALSE &&
+           (info.rgstate[0] & STATE_SYSTEM_INVISIBLE) == 0;
+}
+
+Cursor CurrentCursor() {
+    const HCURSOR cursor = GetCursor();
+    return cursor != nullptr && cursor == LoadCursorW(nullptr, IDC_WAIT) ? Cursor::Wait : Cursor::Arrow;
 }
 
 std::vector<ControlInfo> Controls(const CDialog& dialog) {

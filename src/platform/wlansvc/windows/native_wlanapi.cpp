@@ -3,7 +3,7 @@
 // names). Otherwise they go to the system's wlanapi.dll, bound when first used: a system whose library lacks
 // the hosted-network calls still starts the program, and each missing call fails with
 // ERROR_CALL_NOT_IMPLEMENTED like any other failure of the service.
-#include "platform/os/environment.h"
+#include "platform/machine/windows/choice.h"
 #include "platform/wlansvc/backend.h"
 #include "platform/wlansvc/windows/sim_wlanapi.h"
 #include "platform/wlansvc/wlanapi.h"
@@ -38,8 +38,7 @@ Function Bind(const char* name) {
 }
 
 bool Simulated() {
-    return pondwick::os::CurrentEnvironment() == pondwick::os::Environment::Simulated ||
-           pondwick::wlansvc::TestingBackendInstalled();
+    return pondwick::machine::SimulatedMachineChosen() || pondwick::wlansvc::TestingBackendInstalled();
 }
 
 DWORD Missing(WLAN_HOSTED_NETWORK_REASON* failReason) {
