@@ -21,11 +21,11 @@
 namespace {
 
 // Becomes another user before connecting, as a member of the given group when there is one.
-bool DropTo(const std::string& spec) {
+bool DropTo(const std::string& ids) {
     unsigned uid = 0;
     unsigned gid = 0;
     unsigned extra = 0;
-    const int n = std::sscanf(spec.c_str(), "%u:%u:%u", &uid, &gid, &extra);
+    const int n = std::sscanf(ids.c_str(), "%u:%u:%u", &uid, &gid, &extra);
     if (n < 2) {
         return false;
     }
