@@ -112,13 +112,9 @@ int ServiceClient::Request(std::string_view command, std::string& reply, int tim
     if (m_fd < 0) {
         return -1;
     }
-    ssize_t sent;
-    do {
-        sent = send(m_fd, command.data(), command.size(), MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
-    if (sent != static_cast<ssize_t>(command.size())) {
-        // A service that refuses its peer sends one message and closes the connection, perhaps before our
-        // request was sent: that message is the answer.
+    // A service that refuses its peer sends one message and closes the connection: that message is the
+    // answer.
+    const auto takeRefusal = [&] {
         std::string message;
         const bool refused = Receive(message, 0) == 0 && message.rfind(kEventPrefix, 0) != 0;
         Close();
@@ -127,6 +123,19 @@ int ServiceClient::Request(std::string_view command, std::string& reply, int tim
             return 0;
         }
         return -1;
+    };
+    // Sending to a closed connection makes the kernel discard what waits to be read, so a connection the
+    // service has already closed is read first.
+    if (pollfd entry{m_fd, POLLIN, 0}; poll(&entry, 1, 0) == 1 && (entry.revents & POLLHUP) != 0) {
+        return takeRefusal();
+    }
+    ssize_t sent;
+    do {
+        sent = send(m_fd, command.data(), command.size(), MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    if (sent != static_cast<ssize_t>(command.size())) {
+        // The service closed while we sent.
+        return takeRefusal();
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
