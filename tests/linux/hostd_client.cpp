@@ -33,34 +33,6 @@ bool DropTo(const std::string& ids) {
     return setgroups(n == 3 ? 1 : 0, groups) == 0 && setgid(gid) == 0 && setuid(uid) == 0;
 }
 
-// One request on a connection of its own. A refused client finds the service's one message ("FAIL 5")
-// waiting even though its own request could not be sent any more.
-bool RawRequest(const char* path, const std::string& request, std::string& reply) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path);
-    const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        if (fd >= 0) {
-            close(fd);
-        }
-        return false;
-    }
-    [[maybe_unused]] const ssize_t sent = send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    pollfd p{fd, POLLIN, 0};
-    char buffer[65536];
-    ssize_t n = -1;
-    if (poll(&p, 1, 30000) == 1) {
-        n = recv(fd, buffer, sizeof buffer, 0);
-    }
-    close(fd);
-    if (n <= 0) {
-        return false;
-    }
-    reply.assign(buffer, static_cast<std::size_t>(n));
-    return true;
-}
-
 // With `timed`, each line starts with the wall clock in nanoseconds (as `date +%s%N` prints it).
 void PrintEvent(const std::string& event, bool timed) {
     pondwick::wlansvc::Notification n;
@@ -123,8 +95,10 @@ int main(int argc, char** argv) {
     for (int j = i + 1; j < argc; ++j) {
         request += (j > i + 1 ? " " : "") + std::string(argv[j]);
     }
+    // The program's own client, which also reads the one message ("FAIL 5") a refusing service sends.
+    pondwick::sim::SimClient client;
     std::string reply;
-    if (!RawRequest(argv[i], request, reply)) {
+    if (client.Connect(argv[i]) != 0 || client.Request(request, reply, 30000) != 0) {
         std::fprintf(stderr, "hostd-client: no reply\n");
         return 3;
     }
