@@ -108,8 +108,9 @@ echo "-- purge"
 "${sudo[@]}" dpkg --purge pondwick >/dev/null
 left=()
 while read -r file; do
-    # Every file goes, and our own folders; folders that other packages share stay.
-    if [ -L "$file" ] || [ -f "$file" ]; then
+    # Every file goes, and our own folders; folders that other packages share stay (a merged-/usr system's
+    # /lib is a link to such a folder).
+    if { [ -L "$file" ] && [ ! -d "$file" ]; } || [ -f "$file" ]; then
         left+=("$file")
     elif [ -d "$file" ] && [[ $file == */pondwick || $file == */pondwick/* ]]; then
         left+=("$file")
