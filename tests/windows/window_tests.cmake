@@ -29,6 +29,7 @@ target_link_libraries(pondwick_windows_test_support_window PUBLIC pondwick_windo
 pondwick_add_windows_test(app_tests
     SOURCES ${t}/app/MainWindowTest.cpp ${t}/app/ResourcesTest.cpp ${t}/app/CommandLineTest.cpp
     LIBS pondwick_app pondwick_sim_wlan pondwick_windows_sharing_test_support pondwick_windows_test_support_window)
+# As for the framework's window tests: the flags the tests compare are long constants in the system's headers.
 target_compile_options(app_tests PRIVATE -Wno-sign-compare)
 set_tests_properties(app_tests PROPERTIES LABELS window)
 
