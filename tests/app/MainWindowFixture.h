@@ -61,8 +61,16 @@ protected:
     }
     void TearDown() override { pondwick::wlansvc::SetBackendForTesting(nullptr); }
 
-    // Runs `body` inside the window's modal loop; the window closes afterwards.
-    void WithWindow(const std::function<void()>& body) { pondwick::ui::test::RunModal(dlg, body); }
+    // Runs `body` inside the window's modal loop; the window closes afterwards. A window that never opens
+    // fails the test rather than passing it unchecked.
+    void WithWindow(const std::function<void()>& body) {
+        bool ran = false;
+        pondwick::ui::test::RunModal(dlg, [&] {
+            ran = true;
+            body();
+        });
+        EXPECT_TRUE(ran) << "the window did not open";
+    }
 
     ToolkitStarted toolkit;
     pondwick::test::IsolatedSettings m_settings;

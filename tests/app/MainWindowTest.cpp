@@ -23,6 +23,26 @@ int Scale(int du, int base, int divisor) {
     return (du * base + divisor / 2) / divisor;
 }
 
+// The far edge of a control at `at` dialog units, `size` long. The system's dialog manager maps position and
+// size each on its own, so its edge may be a pixel off the scaled sum the Qt layer lays out.
+int FarEdge(int at, int size, int base, int divisor) {
+#ifdef _WIN32
+    return Scale(at, base, divisor) + Scale(size, base, divisor);
+#else
+    return Scale(at + size, base, divisor);
+#endif
+}
+
+// The images a loaded window icon carries: a Qt icon every size it ships in; a Windows icon handle the one
+// image the system loaded, at its large-icon size.
+std::vector<int> WindowIconSizes() {
+#ifdef _WIN32
+    return {GetSystemMetrics(SM_CXICON)};
+#else
+    return {256, 128, 96, 72, 64, 48, 32, 24, 16};
+#endif
+}
+
 TEST_F(MainWindowTest, ControlsFollowTheTemplate) {
     static const struct {
         int id;
@@ -82,8 +102,8 @@ TEST_F(MainWindowTest, ControlsFollowTheTemplate) {
             EXPECT_EQ(control->accessibleName, c.accessibleName) << c.id;
             EXPECT_EQ(control->bounds.left, Scale(c.x, metrics.baseUnitX, 4)) << c.id;
             EXPECT_EQ(control->bounds.top, Scale(c.y, metrics.baseUnitY, 8)) << c.id;
-            EXPECT_EQ(control->bounds.right, Scale(c.x + c.cx, metrics.baseUnitX, 4)) << c.id;
-            EXPECT_EQ(control->bounds.bottom, Scale(c.y + c.cy, metrics.baseUnitY, 8)) << c.id;
+            EXPECT_EQ(control->bounds.right, FarEdge(c.x, c.cx, metrics.baseUnitX, 4)) << c.id;
+            EXPECT_EQ(control->bounds.bottom, FarEdge(c.y, c.cy, metrics.baseUnitY, 8)) << c.id;
             EXPECT_EQ(control->visible, c.id != IDC_STATIC_STATUS) << c.id;
         }
 
@@ -95,15 +115,23 @@ TEST_F(MainWindowTest, ControlsFollowTheTemplate) {
         EXPECT_LE(upDown->bounds.right, Scale(104, metrics.baseUnitX, 4) + 1);
         EXPECT_LE(buddy->bounds.right, upDown->bounds.left + 2); // frames may overlap
         EXPECT_EQ(buddy->text, TEXT("5"));
-        // The closed drop-down list is as tall as an edit; its template height is the dropped list's.
+        // The closed drop-down list is as tall as an edit; its template height is the dropped list's. Windows
+        // sizes the closed list to its font, which leaves it a little shorter than a 14-unit edit.
         const ControlInfo* combo = Find(controls, IDC_COMBO_SOURCE);
         ASSERT_NE(combo, nullptr);
+#ifdef _WIN32
+        EXPECT_GE(combo->bounds.bottom - combo->bounds.top, Scale(12, metrics.baseUnitY, 8));
+        EXPECT_LE(combo->bounds.bottom - combo->bounds.top, Scale(14, metrics.baseUnitY, 8));
+#else
         EXPECT_EQ(combo->bounds.bottom - combo->bounds.top, Scale(14, metrics.baseUnitY, 8));
+#endif
     });
 }
 
 TEST_F(MainWindowTest, TabVisitsTheControlsInTemplateOrder) {
     WithWindow([&] {
+        // Stop, disabled while stopped, takes its place in the order once enabled.
+        dlg.GetDlgItem(IDC_BTN_STOP)->EnableWindow(TRUE);
         const std::vector<int> expected = {IDC_EDIT_SSID,         IDC_EDIT_KEY,     IDC_LINK_SHOW_PASSWORD,
                                            IDC_LINK_CLEAR_FIELDS, IDC_COMBO_SOURCE, IDC_BTN_REFRESH,
                                            IDC_EDIT_MAX_CLIENTS,  IDC_BTN_START,    IDC_BTN_STOP,
@@ -211,8 +239,7 @@ TEST_F(MainWindowTest, AnErrorBoxDuringStartShowsTheArrow) {
 
 TEST_F(MainWindowTest, StartUpSetsIconsLimitsAndTheWindowMenu) {
     WithWindow([&] {
-        EXPECT_EQ(pondwick::ui::test::IconSizes(dlg.m_hIcon),
-                  (std::vector<int>{256, 128, 96, 72, 64, 48, 32, 24, 16}));
+        EXPECT_EQ(pondwick::ui::test::IconSizes(dlg.m_hIcon), WindowIconSizes());
         EXPECT_EQ(dlg.OnQueryDragIcon(), dlg.m_hIcon);
         EXPECT_EQ(pondwick::ui::test::IconSizes(dlg.m_BtnRefresh.GetIcon()), std::vector<int>{16});
         EXPECT_EQ(dlg.m_EditSsid.GetLimitText(), 32u);

@@ -21,6 +21,18 @@ pondwick_add_window_test(ui_tests SOURCES ${t}/ui/FrameworkTest.cpp ${t}/ui/Prob
 pondwick_add_window_test(ui_threaded_tests SOURCES ${t}/ui/PostedMessagesTest.cpp ${t}/ui/ProbeDialog.cpp
     LIBS pondwick_ui_testing)
 
+# The main window against the system's own dialog, over a simulated machine as on Linux; message boxes
+# answered and recorded by the same recorder. The activity log's tests are not built: they fix the clock and
+# capture debug output through hooks the Windows build does not have (its log goes to the system's debugger).
+add_library(pondwick_windows_test_support_window STATIC ${t}/support/BoxRecorder.cpp)
+target_link_libraries(pondwick_windows_test_support_window PUBLIC pondwick_windows_test_support pondwick_ui_testing)
+pondwick_add_windows_test(app_tests
+    SOURCES ${t}/app/MainWindowTest.cpp ${t}/app/ResourcesTest.cpp ${t}/app/CommandLineTest.cpp
+    LIBS pondwick_app pondwick_sim_wlan pondwick_windows_sharing_test_support pondwick_windows_test_support_window)
+# As for the framework's window tests: the flags the tests compare are long constants in the system's headers.
+target_compile_options(app_tests PRIVATE -Wno-sign-compare)
+set_tests_properties(app_tests PROPERTIES LABELS window)
+
 # The real program and the probe that watches it.
 add_executable(pondwick_smoke_probe ${t}/windows/SmokeProbe.cpp ${t}/windows/PngFile.cpp)
 target_link_libraries(pondwick_smoke_probe PRIVATE pondwick_res gdi32 user32)

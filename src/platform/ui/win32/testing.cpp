@@ -224,6 +224,12 @@ void PressKey(CDialog& dialog, Key key) {
     }
     const UINT scan = MapVirtualKeyW(static_cast<UINT>(code), MAPVK_VK_TO_VSC);
     Deliver(window, MSG{target, WM_KEYDOWN, code, static_cast<LPARAM>(1 | (scan << 16)), 0, {}});
+    if (code == VK_F1) {
+        // The system's input queue, which these messages bypass, follows F1 with WM_KEYF1 to the focused
+        // window; its default handling asks for help (WM_HELP), which goes up to the dialog.
+        constexpr UINT kKeyF1 = 0x004D;
+        Deliver(window, MSG{target, kKeyF1, 0, 0, 0, {}});
+    }
     Deliver(window, MSG{target, WM_KEYUP, code, static_cast<LPARAM>(1 | (scan << 16) | (3u << 30)), 0, {}});
     if (shift) {
         GetKeyboardState(keys);
@@ -341,18 +347,31 @@ std::vector<ControlInfo> Controls(const CDialog& dialog) {
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&bounds), 2);
         info.bounds = bounds;
         info.style = static_cast<DWORD>(GetWindowLongW(child, GWL_STYLE));
+        // The dialog manager draws a template's border as a sunken client edge and drops WS_BORDER; read
+        // back, it is the border the template asked for.
+        if ((GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0) {
+            info.style |= WS_BORDER;
+        }
         info.visible = (info.style & WS_VISIBLE) != 0;
         info.enabled = IsWindowEnabled(child) != FALSE;
         const ControlTemplate* entry =
             table != nullptr && index < table->controls.size() ? &table->controls[index] : nullptr;
-        if (entry != nullptr && entry->accessibleName != nullptr) {
-            info.accessibleName = entry->accessibleName;
-        } else if (info.kind == ControlKind::Static || info.kind == ControlKind::Button) {
+        const bool named = entry != nullptr && entry->accessibleName != nullptr;
+        // Texts and links are read by what they show, so that an indicator reads "ON", not its label; the
+        // template's name describes them.
+        if (info.kind == ControlKind::Static) {
             info.accessibleName = StripMnemonics(info.text);
         } else if (info.kind == ControlKind::Link) {
             info.accessibleName = PlainLinkText(info.text);
+        } else if (named) {
+            info.accessibleName = entry->accessibleName;
+        } else if (info.kind == ControlKind::Button) {
+            info.accessibleName = StripMnemonics(info.text);
         } else {
             info.accessibleName = lastLabel;
+        }
+        if (named && (info.kind == ControlKind::Static || info.kind == ControlKind::Link)) {
+            info.accessibleDescription = entry->accessibleName;
         }
         if (info.kind == ControlKind::Static && info.id == IDC_STATIC) {
             lastLabel = StripMnemonics(info.text);
