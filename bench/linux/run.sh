@@ -11,13 +11,13 @@ set -euo pipefail
 BUILD=$(cd "${1:?usage: run.sh BUILD_FOLDER [ROUNDS [OUTPUT]]}" && pwd)
 ROUNDS=${2:-5}
 OUTPUT=${3:-$(cd "$(dirname "$0")/../results" && pwd)/linux.txt}
-if [ ! -x "$BUILD/bench/linux/linux_join_observer" ]; then
-    echo "$BUILD/bench/linux/linux_join_observer is missing: build it (it needs the window)" >&2
-    exit 1
-fi
 if [ "$(id -u)" -ne 0 ] || ! ip netns list >/dev/null 2>&1; then
     echo "SKIP: needs root and network namespaces"
     exit 0
+fi
+if [ ! -x "$BUILD/bench/linux/linux_join_observer" ]; then
+    echo "$BUILD/bench/linux/linux_join_observer is missing: build it (it needs the window)" >&2
+    exit 1
 fi
 # shellcheck source=../../tests/linux/lib.sh
 source "$(dirname "$0")/../../tests/linux/lib.sh"
