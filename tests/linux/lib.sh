@@ -136,9 +136,11 @@ stop_hostd() {
 
 req() { "$CLIENT" "$SOCK" "$@"; }
 
-# device_join N: 802.1X on the wire, then waits for the service's peer event.
+# device_join N [SUPPLICANT OPTIONS...]: starts device N's 802.1X supplicant on the wire (in the background;
+# the caller waits for the join).
 device_join() {
     local n=$1
+    shift
     cat >"$T/wpa-d$n.conf" <<'EOF'
 ap_scan=0
 network={
@@ -150,7 +152,7 @@ network={
 }
 EOF
     sed -i "1i ctrl_interface=$T/wpa-d$n" "$T/wpa-d$n.conf"
-    in_ns "d$n" wpa_supplicant -B -D wired -i eth0 -c "$T/wpa-d$n.conf" -P "$T/wpa-d$n.pid" >/dev/null
+    in_ns "d$n" wpa_supplicant -B -D wired -i eth0 -c "$T/wpa-d$n.conf" -P "$T/wpa-d$n.pid" "$@" >/dev/null
 }
 
 # device_lease N NAME: a DHCP lease that carries the host name.
@@ -159,6 +161,33 @@ device_lease() {
 }
 
 device_ip() { in_ns "d$1" ip -4 -o addr show dev eth0 | awk '{print $4}' | cut -d/ -f1; }
+
+# nat_peer N [SECONDS]: device N opens a TCP connection to the fake host, which answers with the address it
+# sees as the connection's source; prints that answer (nothing when there was no connection).
+nat_peer() {
+    local n=$1 seconds=${2:-10} listener
+    # Not through in_ns: $! must be socat itself (ip netns exec becomes it).
+    ip netns exec "$P-up" socat -T 5 TCP-LISTEN:8080,bind=203.0.113.10,reuseaddr \
+        SYSTEM:'echo $SOCAT_PEERADDR' >/dev/null &
+    listener=$!
+    if await_ok "$seconds" "the fake host to listen" in_ns up sh -c "ss -ltn | grep -q 203.0.113.10:8080"; then
+        in_ns "d$n" socat -T 5 - TCP:203.0.113.10:8080 </dev/null || true
+    fi
+    # One connection ends the listener; without one it is still waiting.
+    kill "$listener" 2>/dev/null || true
+    wait "$listener" 2>/dev/null || true
+}
+
+# connection_guids: sets up_guid and hs_guid, the sharing service's names of up0 and of the hotspot's adapter
+# (the hosted network must be started).
+connection_guids() {
+    local g
+    hs_guid=$(req QUERY_STATUS | awk '{print $3}')
+    up_guid=
+    for g in $(req CONNECTIONS | tail -n +2); do
+        if req CONNECTION "$g" | grep -qx "name_hex=$(printf up0 | od -An -tx1 | tr -d ' \n')"; then up_guid=$g; fi
+    done
+}
 
 events_has() { grep -qx "$1" "$T/events"; }
 

@@ -74,11 +74,7 @@ check "hostapd's file holds the name as hex and no setting of its own" \
     sh -c "grep -qx 'ssid2=$name_hex' '$T/run/hostapd.conf' && [ \$(grep -c '^interface=' '$T/run/hostapd.conf') = 1 ]"
 check "the runtime folder is private" sh -c "[ \$(stat -c %a '$T/run') = 700 ] && [ \$(stat -c %a '$T/run/hostapd.conf') = 600 ]"
 check "the key is nowhere in the log" not grep -q "pass word" "$T/hostd.log"
-hs_guid=$(req QUERY_STATUS | awk '{print $3}')
-up_guid=
-for g in $(req CONNECTIONS | tail -n +2); do
-    if req CONNECTION "$g" | grep -qx "name_hex=$(printf up0 | od -An -tx1 | tr -d ' \n')"; then up_guid=$g; fi
-done
+connection_guids
 check "CONNECTIONS lists the hotspot under QUERY_STATUS's adapter" sh -c "'$CLIENT' '$SOCK' CONNECTIONS | grep -qx '$hs_guid'"
 check "SHARE public" req SHARE "$up_guid" public
 check "SHARE private" req SHARE "$hs_guid" private
@@ -110,9 +106,7 @@ check "ARP starts with the hotspot's address" sh -c "'$CLIENT' '$SOCK' ARP | sed
 check "QUERY_STATUS counts three peers" sh -c "[ \"\$('$CLIENT' '$SOCK' QUERY_STATUS | awk '{print \$6}')\" = 3 ]"
 
 echo "== through the NAT"
-in_ns up socat -T 5 TCP-LISTEN:8080,bind=203.0.113.10,reuseaddr SYSTEM:'echo $SOCAT_PEERADDR' &
-await_ok 5 "the fake host to listen" in_ns up sh -c "ss -ltn | grep -q 203.0.113.10:8080"
-seen=$(in_ns d1 socat -T 5 - TCP:203.0.113.10:8080 </dev/null || true)
+seen=$(nat_peer 1)
 check "the fake host sees the hotspot's upstream address ($seen)" test "$seen" = 198.51.100.2
 
 echo "== a device logs off"

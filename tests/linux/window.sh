@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real window as the real service's client, in the namespace network of run.sh, checked by what it shows
 # (read through the accessibility tree, as in tests/hotspot/e2e.sh): Start shares the upstream, three 802.1X
-# devices join and each row shows the device's MAC, its leased address and its DHCP host name, one logs off
-# and leaves the list, Stop and the window's close leave the machine as it was.
+# devices join and each row shows the device's MAC, its leased address and its DHCP host name, one device's
+# connection reaches the fake host from the hotspot's upstream address, one logs off and leaves the list, Stop
+# and the window's close leave the machine as it was.
 # Usage: window.sh BUILD_FOLDER. Root only; skips otherwise. WINDOW_LIMIT (seconds, default 300) only ends
 # a run that hangs.
 set -euo pipefail
@@ -11,7 +12,7 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: the real window's test on the real service needs root (network namespaces)"
     exit 0
 fi
-for tool in hostapd wpa_supplicant dnsmasq nft busybox; do
+for tool in hostapd wpa_supplicant wpa_cli dnsmasq nft busybox socat; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing" >&2; exit 1; }
 done
 source "$(dirname "$0")/../lib/a11y.sh"
@@ -80,6 +81,10 @@ rows=$(a11y rows 3 filled)
     fail "the rows read:"$'\n'"$rows"$'\n'"expected:"$'\n'"$expected"
 boxes=$(a11y boxes)
 [ -z "$boxes" ] || fail "a message box is open: $boxes"
+
+# The window's Start shared the upstream: a device's connection goes out from the hotspot's address there.
+seen=$(nat_peer 1 "$(left)")
+[ "$seen" = 198.51.100.2 ] || fail "the fake host saw the device's connection come from '$seen', not 198.51.100.2"
 
 in_ns d3 wpa_cli -p "$T/wpa-d3" -i eth0 logoff >/dev/null
 rows=$(a11y rows 2 filled)
