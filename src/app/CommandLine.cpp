@@ -104,7 +104,10 @@ std::string ProductVersionText() {
     }
     std::string text;
     for (const WORD part : version->productVersion) {
-        text += (text.empty() ? "" : ".") + std::to_string(part);
+        if (!text.empty()) {
+            text += '.';
+        }
+        text += std::to_string(part);
     }
     return text;
 }

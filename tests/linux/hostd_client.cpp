@@ -93,7 +93,10 @@ int main(int argc, char** argv) {
     }
     std::string request;
     for (int j = i + 1; j < argc; ++j) {
-        request += (j > i + 1 ? " " : "") + std::string(argv[j]);
+        if (j > i + 1) {
+            request += ' ';
+        }
+        request += argv[j];
     }
     // The program's own client, which also reads the one message ("FAIL 5") a refusing service sends.
     pondwick::sim::SimClient client;
