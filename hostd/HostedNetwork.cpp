@@ -4,6 +4,7 @@
 #include "hostd/Interfaces.h"
 #include "hostd/Log.h"
 #include "hostd/Process.h"
+#include "hostd/ProcessWatch.h"
 #include "hostd/RuntimeFiles.h"
 #include "platform/win/errors.h"
 #include "platform/wlansvc/wlanapi.h"
@@ -13,7 +14,6 @@
 #include <chrono>
 #include <cstring>
 #include <sstream>
-#include <thread>
 
 namespace pondwick::hostd {
 
@@ -213,8 +213,14 @@ DWORD HostedNetwork::Start() {
     }
     WritePidFile(HostapdPidPath(m_config), m_pid);
     const std::string socketPath = settings.controlDir + "/" + m_interface;
+    // Ready when hostapd says its interface is enabled. Until its control socket is there we look again
+    // every few milliseconds; once we listen to its events, its AP-ENABLED (or its end) wakes us, and we ask
+    // again every 100 ms in any case.
+    const ProcessWatch watch(m_pid);
+    const auto deadline = started + std::chrono::milliseconds(kReadyTimeoutMs);
+    constexpr int kSocketLookMs = 2;
     bool ready = false;
-    while (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(kReadyTimeoutMs)) {
+    while (std::chrono::steady_clock::now() < deadline) {
         if (Reap(m_pid)) {
             m_pid = -1;
             Log("hostapd refused to run on %s with its configuration (see its messages above)",
@@ -222,15 +228,26 @@ DWORD HostedNetwork::Start() {
             EndHostapd();
             return ERROR_BAD_CONFIGURATION;
         }
+        if (m_events.Fd() < 0 && !(m_events.Open(socketPath, ControlDir(m_config)) && m_events.Attach())) {
+            m_events.Close();
+            watch.Await(kSocketLookMs);
+            continue;
+        }
+        // Asked after attaching, so that an enabling between the answer and the wait still wakes us.
         std::string reply;
         if ((m_control.Fd() >= 0 || m_control.Open(socketPath, ControlDir(m_config))) &&
             m_control.Request("STATUS", reply, 500) && reply.find("state=ENABLED") != std::string::npos) {
             ready = true;
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        watch.AwaitUntil(
+            std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(100)),
+            m_events.Fd());
+        // What hostapd said before it was enabled is of no use: the stations are asked for below.
+        for (std::string event; m_events.ReceiveEvent(event);) {
+        }
     }
-    if (!ready || !m_events.Open(socketPath, ControlDir(m_config)) || !m_events.Attach()) {
+    if (!ready) {
         Log("hostapd did not become ready on %s", m_interface.c_str());
         EndHostapd();
         return ERROR_BAD_CONFIGURATION;

@@ -1,5 +1,7 @@
 #include "hostd/Process.h"
 
+#include "hostd/ProcessWatch.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -9,7 +11,6 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace pondwick::hostd {
@@ -106,6 +107,7 @@ int Run(const std::vector<std::string>& argv, std::string* output, int timeoutMs
         }
         close(pipeFds[0]);
     }
+    const ProcessWatch watch(pid);
     int status = 0;
     for (;;) {
         const pid_t done = waitpid(pid, &status, WNOHANG);
@@ -120,7 +122,7 @@ int Run(const std::vector<std::string>& argv, std::string* output, int timeoutMs
             waitpid(pid, &status, 0);
             return -1;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        watch.AwaitUntil(deadline);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -160,6 +162,8 @@ void Terminate(pid_t pid, int graceMs) {
     if (pid <= 0) {
         return;
     }
+    // Opened before the signal: opened after the end, the pid might already name another process.
+    const ProcessWatch watch(pid);
     kill(pid, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -167,7 +171,7 @@ void Terminate(pid_t pid, int graceMs) {
             Reap(pid);
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        watch.AwaitUntil(deadline);
     }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);

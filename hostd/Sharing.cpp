@@ -4,6 +4,7 @@
 #include "hostd/Log.h"
 #include "hostd/NatRules.h"
 #include "hostd/Process.h"
+#include "hostd/ProcessWatch.h"
 #include "hostd/RuntimeFiles.h"
 #include "platform/sharing/netcon.h"
 #include "platform/win/errors.h"
@@ -11,7 +12,6 @@
 
 #include <chrono>
 #include <sstream>
-#include <thread>
 
 namespace pondwick::hostd {
 
@@ -191,6 +191,8 @@ std::string Sharing::Apply() {
                        "--dhcp-range=192.168.137.2,192.168.137.254,255.255.255.0,1h",
                        "--dhcp-leasefile=" + LeasePath(m_config), "--pid-file=" + DnsmasqPidPath(m_config),
                        "--no-hosts", "--local=/137.168.192.in-addr.arpa/", "--no-ping"});
+    // dnsmasq writes its pid file once it serves; its end wakes us at once.
+    const ProcessWatch watch(m_dnsmasq);
     bool ready = false;
     while (m_dnsmasq > 0 &&
            std::chrono::steady_clock::now() - started < std::chrono::milliseconds(kDnsmasqReadyMs)) {
@@ -202,7 +204,7 @@ std::string Sharing::Apply() {
             m_dnsmasq = -1;
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        watch.Await(2);
     }
     if (!ready) {
         Log("dnsmasq could not serve DHCP and DNS on %s (see its messages above; is another server bound "
