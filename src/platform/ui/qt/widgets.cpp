@@ -11,9 +11,28 @@
 #include <QPainter>
 #include <QPushButton>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace pondwick::ui::detail {
 
 namespace {
+
+// A posted message crosses from the posting thread to the window thread through the toolkit's event queue and
+// its lock, which the race checker cannot see (the toolkit is not built for it). Naming that hand-over keeps
+// the checker from reporting the message itself while it still checks everything the handlers touch.
+void HandOver([[maybe_unused]] QEvent* event) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(event);
+#endif
+}
+
+void TakeOver([[maybe_unused]] QEvent* event) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(event);
+#endif
+}
 
 class PostedMessageEvent final : public QEvent {
 public:
@@ -135,6 +154,7 @@ QEvent::Type DialogWidget::PostedMessageType() {
 }
 
 bool DialogWidget::event(QEvent* event) {
+    TakeOver(event);
     if (event->type() == PostedMessageType()) {
         const auto* posted = static_cast<PostedMessageEvent*>(event);
         m_peer.Deliver(posted->m_message, posted->m_wParam, posted->m_lParam);
@@ -199,7 +219,9 @@ void DialogWidget::paintEvent(QPaintEvent* event) {
 
 bool DialogPeer::Post(UINT message, WPARAM wParam, LPARAM lParam) {
     // postEvent is safe from any thread; the event dies with the window if it is never delivered.
-    QCoreApplication::postEvent(m_postTarget, new PostedMessageEvent(message, wParam, lParam));
+    auto* event = new PostedMessageEvent(message, wParam, lParam);
+    HandOver(event);
+    QCoreApplication::postEvent(m_postTarget, event);
     return true;
 }
 
