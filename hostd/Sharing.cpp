@@ -8,7 +8,7 @@
 #include "hostd/RuntimeFiles.h"
 #include "platform/sharing/netcon.h"
 #include "platform/win/errors.h"
-#include "sim/wlan/Text.h"
+#include "service/Text.h"
 
 #include <chrono>
 #include <sstream>
@@ -91,8 +91,8 @@ std::string Sharing::Connection(const std::string& guid) const {
     const std::string device = DeviceKind(name);
     std::ostringstream out;
     out << "OK\n"
-        << "name_hex=" << sim::HexEncode(reinterpret_cast<const BYTE*>(name.data()), name.size()) << '\n'
-        << "device_hex=" << sim::HexEncode(reinterpret_cast<const BYTE*>(device.data()), device.size())
+        << "name_hex=" << service::HexEncode(reinterpret_cast<const BYTE*>(name.data()), name.size()) << '\n'
+        << "device_hex=" << service::HexEncode(reinterpret_cast<const BYTE*>(device.data()), device.size())
         << '\n'
         << "status=" << (InterfaceIsUp(name) ? NCS_CONNECTED : NCS_MEDIA_DISCONNECTED) << '\n'
         << "media=" << NCM_LAN << '\n'

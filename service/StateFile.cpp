@@ -1,7 +1,7 @@
-// Reading and writing the simulated wireless service's settings file.
-#include "sim/wlan/StateFile.h"
+// Reading and writing a wireless service's settings file.
+#include "service/StateFile.h"
 
-#include "sim/wlan/Text.h"
+#include "service/Text.h"
 
 #include <cerrno>
 #include <fstream>
@@ -14,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-namespace pondwick::sim {
+namespace pondwick::service {
 
 std::optional<PersistentSettings> LoadSettings(const std::string& path) {
     std::ifstream in(path);
@@ -125,4 +125,4 @@ bool SaveSettings(const std::string& path, const PersistentSettings& settings) {
     return true;
 }
 
-} // namespace pondwick::sim
+} // namespace pondwick::service
