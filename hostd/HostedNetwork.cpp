@@ -9,6 +9,7 @@
 #include "platform/win/errors.h"
 #include "platform/wlansvc/wlanapi.h"
 #include "service/Notifications.h"
+#include "service/PrivateFile.h"
 #include "service/Text.h"
 
 #include <chrono>
@@ -197,7 +198,7 @@ DWORD HostedNetwork::Start() {
         Log("cannot start on %s: %s", m_interface.c_str(), error.c_str());
         return ERROR_BAD_CONFIGURATION;
     }
-    if (!WritePrivateFile(HostapdConfigPath(m_config), text)) {
+    if (!service::WritePrivateFile(HostapdConfigPath(m_config), text)) {
         Log("cannot write hostapd's configuration in %s", m_config.runtimeDir.c_str());
         return service::kErrorWriteFault;
     }
@@ -209,7 +210,7 @@ DWORD HostedNetwork::Start() {
             state.find("unmanaged") == std::string::npos &&
             Run({m_nmcli, "device", "set", m_interface, "managed", "no"}) == 0) {
             m_nmReleased = true;
-            WritePrivateFile(NmReleasedPath(m_config), m_interface + "\n");
+            service::WritePrivateFile(NmReleasedPath(m_config), m_interface + "\n");
             Log("NetworkManager leaves %s alone while the hosted network runs", m_interface.c_str());
         }
     }
