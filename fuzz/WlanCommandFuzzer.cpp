@@ -2,8 +2,8 @@
 // requests holds, every reply keeps the protocol's shape, and the status listing keeps one field a line, so
 // that a client reading it can trust what it reads.
 #include "FuzzCheck.h"
+#include "service/Text.h"
 #include "sim/wlan/CommandHandler.h"
-#include "sim/wlan/Text.h"
 #include "sim/wlan/WlanService.h"
 
 #include <string>
@@ -63,12 +63,12 @@ void CheckArp(std::string_view listing) {
     while (!listing.empty()) {
         const std::size_t end = listing.find('\n');
         FUZZ_CHECK(end != std::string_view::npos);
-        const std::vector<std::string> words = pondwick::sim::SplitWords(listing.substr(0, end));
+        const std::vector<std::string> words = pondwick::service::SplitWords(listing.substr(0, end));
         listing.remove_prefix(end + 1);
         FUZZ_CHECK(words.size() == 3);
         BYTE mac[6];
-        FUZZ_CHECK(pondwick::sim::IsIpv4(words[0]));
-        FUZZ_CHECK(pondwick::sim::ParseMac(words[1], mac));
+        FUZZ_CHECK(pondwick::service::IsIpv4(words[0]));
+        FUZZ_CHECK(pondwick::service::ParseMac(words[1], mac));
     }
 }
 
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         const std::string reply = pondwick::sim::HandleCommand(service, request);
         FUZZ_CHECK(HasReplyShape(reply));
-        const std::vector<std::string> words = pondwick::sim::SplitWords(request);
+        const std::vector<std::string> words = pondwick::service::SplitWords(request);
         if (reply.rfind("OK\n", 0) == 0 && words.size() == 1 && words[0] == "STATUS") {
             CheckStatus(std::string_view(reply).substr(3));
         }

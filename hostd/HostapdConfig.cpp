@@ -1,7 +1,7 @@
 #include "hostd/HostapdConfig.h"
 
 #include "hostd/Config.h"
-#include "sim/wlan/Text.h"
+#include "service/Text.h"
 
 namespace pondwick::hostd {
 
@@ -43,7 +43,7 @@ std::string HostapdConfigText(const HostapdSettings& s, std::string& error) {
     text += "driver=" + s.driver + "\n";
     text += "ctrl_interface=" + s.controlDir + "\n";
     // Hexadecimal: hostapd reads it back as exactly these bytes, whatever they are.
-    text += "ssid2=" + sim::HexEncode(s.name) + "\n";
+    text += "ssid2=" + service::HexEncode(s.name) + "\n";
     text += "max_num_sta=" + std::to_string(s.maxPeers) + "\n";
     if (s.driver == "wired") {
         // No radio: the clients authenticate with 802.1X against hostapd's own EAP server.
@@ -89,7 +89,7 @@ std::string HostapdConfigText(const HostapdSettings& s, std::string& error) {
             error = "a binary key must be 32 bytes";
             return {};
         }
-        text += "wpa_psk=" + sim::HexEncode(s.key) + "\n";
+        text += "wpa_psk=" + service::HexEncode(s.key) + "\n";
     }
     return text;
 }

@@ -8,8 +8,9 @@
 #include "hostd/RuntimeFiles.h"
 #include "platform/win/errors.h"
 #include "platform/wlansvc/wlanapi.h"
-#include "sim/wlan/CommandHandler.h"
-#include "sim/wlan/Text.h"
+#include "service/Notifications.h"
+#include "service/PrivateFile.h"
+#include "service/Text.h"
 
 #include <chrono>
 #include <cstring>
@@ -19,19 +20,7 @@ namespace pondwick::hostd {
 
 namespace {
 
-const std::string kNotSupported = "FAIL " + std::to_string(ERROR_NOT_SUPPORTED);
-const std::string kBadRequest = "FAIL " + std::to_string(ERROR_INVALID_PARAMETER);
 constexpr int kReadyTimeoutMs = 8000;
-
-std::string Result(DWORD error) {
-    return error == ERROR_SUCCESS ? "OK" : "FAIL " + std::to_string(error);
-}
-
-template <typename Record>
-std::vector<BYTE> Bytes(const Record& record) {
-    const auto* p = reinterpret_cast<const BYTE*>(&record);
-    return std::vector<BYTE>(p, p + sizeof record);
-}
 
 // "<3>AP-STA-CONNECTED 02:11:22:33:44:55 ..." -> the event's name and its station.
 bool ParseStationEvent(const std::string& event, std::string& name, BYTE mac[6]) {
@@ -39,12 +28,12 @@ bool ParseStationEvent(const std::string& event, std::string& name, BYTE mac[6])
     if (body.size() > 3 && body[0] == '<') {
         body = body.substr(body.find('>') + 1);
     }
-    const std::vector<std::string> words = sim::SplitWords(body);
+    const std::vector<std::string> words = service::SplitWords(body);
     if (words.empty()) {
         return false;
     }
     name = words[0];
-    return words.size() >= 2 && sim::ParseMac(words[1], mac);
+    return words.size() >= 2 && service::ParseMac(words[1], mac);
 }
 
 } // namespace
@@ -72,71 +61,92 @@ GUID HostedNetwork::AdapterGuid() const {
     return InterfaceGuid(m_interface);
 }
 
-bool HostedNetwork::Enabled() {
-    std::vector<BYTE> data;
-    DWORD type = 0;
-    BOOL enabled = TRUE;
-    if (m_settings.QueryProperty(wlan_hosted_network_opcode_enable, data, type) == ERROR_SUCCESS &&
-        data.size() == sizeof enabled) {
-        std::memcpy(&enabled, data.data(), sizeof enabled);
-    }
-    return enabled != FALSE;
-}
-
 DWORD HostedNetwork::State() const {
-    auto& self = const_cast<HostedNetwork&>(*this);
-    if (!m_available || m_radioBlocked || !self.Enabled()) {
+    if (!m_available || m_radioBlocked || !m_settings.Enabled()) {
         return wlan_hosted_network_unavailable;
     }
     return m_active ? wlan_hosted_network_active : wlan_hosted_network_idle;
 }
 
-std::optional<std::string> HostedNetwork::Handle(const std::vector<std::string>& w,
-                                                 std::string_view request) {
-    const std::string& command = w[0];
-    const std::size_t args = w.size() - 1;
-    if (command == "QUERY_STATUS" && args == 0) {
-        std::ostringstream out;
-        BYTE bssid[6] = {};
-        InterfaceMac(m_interface, bssid);
-        const unsigned frequency = m_active ? (2407 + 5 * m_config.channel) * 1000 : 0;
-        out << "OK " << State() << ' ' << GuidToString(AdapterGuid()) << ' ' << sim::FormatMac(bssid) << ' '
-            << frequency << ' ' << m_peers.size();
-        for (const auto& peer : m_peers) {
-            out << ' ' << sim::FormatMac(peer.data()) << '/' << wlan_hosted_network_peer_state_authenticated;
-        }
-        return out.str();
-    }
-    if (command == "START" && args == 0) {
-        return Result(Start());
-    }
-    if ((command == "STOP" || command == "FORCE_STOP") && args == 0) {
-        return Result(Stop());
-    }
-    if (command == "STATUS" && args == 0) {
+std::optional<std::string> HostedNetwork::Handle(const std::vector<std::string>& w) {
+    if (w.size() == 1 && w[0] == "STATUS") {
         return "OK\n" + Describe();
     }
-    if ((command == "ENABLE" && args == 1) || (command == "SET_PROPERTY" && args == 2)) {
-        const DWORD old = State();
-        std::string reply = sim::HandleCommand(m_settings, request);
-        Settle(old, wlan_hosted_network_reason_properties_change);
-        return reply;
+    return service::HandleRequest(*this, w);
+}
+
+DWORD HostedNetwork::OpenClient() {
+    return ERROR_SUCCESS;
+}
+
+DWORD HostedNetwork::RegisterNotification(DWORD) {
+    return ERROR_SUCCESS;
+}
+
+DWORD HostedNetwork::InitSettings() {
+    return m_settings.Init();
+}
+
+DWORD HostedNetwork::QueryProperty(DWORD opcode, std::vector<BYTE>& data, DWORD& valueType) {
+    return m_settings.QueryProperty(opcode, data, valueType);
+}
+
+DWORD HostedNetwork::SetProperty(DWORD opcode, const std::vector<BYTE>& data) {
+    const DWORD old = State();
+    const DWORD error = m_settings.SetProperty(opcode, data);
+    Settle(old, wlan_hosted_network_reason_properties_change);
+    return error;
+}
+
+DWORD HostedNetwork::SetEnabled(bool enabled) {
+    const DWORD old = State();
+    const DWORD error = m_settings.SetEnabled(enabled);
+    Settle(old, wlan_hosted_network_reason_properties_change);
+    return error;
+}
+
+DWORD HostedNetwork::QueryStatus(wlansvc::ServiceStatus& status) {
+    status.state = State();
+    status.ipDeviceId = AdapterGuid();
+    InterfaceMac(m_interface, status.bssid);
+    status.channelFrequency = m_active ? (2407 + 5 * m_config.channel) * 1000 : 0;
+    status.peers.clear();
+    for (const auto& peer : m_peers) {
+        wlansvc::PeerStatus entry{};
+        std::memcpy(entry.mac, peer.data(), 6);
+        entry.authState = wlan_hosted_network_peer_state_authenticated;
+        status.peers.push_back(entry);
     }
-    if (command == "SET_KEY" && args == 3) {
-        // hostapd takes a passphrase as the rest of its line: only what WPA allows can go there unchanged.
-        const auto key = sim::HexDecode(w[3]);
-        if ((w[1] == "1" || w[1] == "on") && (!key || !IsUsablePassphrase(*key))) {
-            return kBadRequest;
-        }
-        return sim::HandleCommand(m_settings, request);
+    return ERROR_SUCCESS;
+}
+
+DWORD HostedNetwork::QuerySecondaryKey(wlansvc::SecondaryKey& key) {
+    m_settings.QueryKey(key);
+    return ERROR_SUCCESS;
+}
+
+DWORD HostedNetwork::SetSecondaryKey(const wlansvc::SecondaryKey& key) {
+    // hostapd takes a passphrase as the rest of its line: only what WPA allows can go there unchanged.
+    if (key.passphrase && !IsUsablePassphrase(key.data)) {
+        return ERROR_INVALID_PARAMETER;
     }
-    if ((command == "OPEN" || command == "INIT_SETTINGS" || command == "QUERY_KEY") && args == 0) {
-        return sim::HandleCommand(m_settings, request);
-    }
-    if ((command == "REGISTER" || command == "QUERY_PROPERTY" || command == "TAKE_FAULT") && args == 1) {
-        return sim::HandleCommand(m_settings, request);
-    }
-    return std::nullopt;
+    return m_settings.SetKey(key);
+}
+
+DWORD HostedNetwork::StartUsing() {
+    return Start();
+}
+
+DWORD HostedNetwork::StopUsing() {
+    return Stop();
+}
+
+DWORD HostedNetwork::ForceStop() {
+    return Stop();
+}
+
+DWORD HostedNetwork::TakeFault(std::string_view) {
+    return ERROR_SUCCESS;
 }
 
 DWORD HostedNetwork::Start() {
@@ -155,7 +165,7 @@ DWORD HostedNetwork::Start() {
         Log("cannot start: hostapd is not installed (Debian package hostapd)");
         return ERROR_FILE_NOT_FOUND;
     }
-    if (const DWORD error = m_settings.InitSettings()) {
+    if (const DWORD error = m_settings.Init()) {
         return error;
     }
     std::vector<BYTE> data;
@@ -168,7 +178,7 @@ DWORD HostedNetwork::Start() {
     }
     std::memcpy(&connection, data.data(), sizeof connection);
     wlansvc::SecondaryKey key;
-    m_settings.QuerySecondaryKey(key);
+    m_settings.QueryKey(key);
 
     HostapdSettings settings;
     settings.interface = m_interface;
@@ -188,9 +198,9 @@ DWORD HostedNetwork::Start() {
         Log("cannot start on %s: %s", m_interface.c_str(), error.c_str());
         return ERROR_BAD_CONFIGURATION;
     }
-    if (!WritePrivateFile(HostapdConfigPath(m_config), text)) {
+    if (!service::WritePrivateFile(HostapdConfigPath(m_config), text)) {
         Log("cannot write hostapd's configuration in %s", m_config.runtimeDir.c_str());
-        return sim::kErrorWriteFault;
+        return service::kErrorWriteFault;
     }
     // NetworkManager would take the interface back from hostapd: it leaves it alone while we run.
     m_nmcli = FindProgram(m_config.nmcli, "nmcli");
@@ -200,7 +210,7 @@ DWORD HostedNetwork::Start() {
             state.find("unmanaged") == std::string::npos &&
             Run({m_nmcli, "device", "set", m_interface, "managed", "no"}) == 0) {
             m_nmReleased = true;
-            WritePrivateFile(NmReleasedPath(m_config), m_interface + "\n");
+            service::WritePrivateFile(NmReleasedPath(m_config), m_interface + "\n");
             Log("NetworkManager leaves %s alone while the hosted network runs", m_interface.c_str());
         }
     }
@@ -262,7 +272,7 @@ DWORD HostedNetwork::Start() {
         std::string line;
         while (std::getline(lines, line)) {
             BYTE mac[6];
-            if (sim::ParseMac(line, mac)) {
+            if (service::ParseMac(line, mac)) {
                 SendPeer(mac, true);
             }
         }
@@ -379,7 +389,7 @@ void HostedNetwork::OnRadioBlocked(bool blocked) {
 }
 
 void HostedNetwork::Settle(DWORD oldState, DWORD reason) {
-    if (m_active && (!m_available || m_radioBlocked || !Enabled())) {
+    if (m_active && (!m_available || m_radioBlocked || !m_settings.Enabled())) {
         EndHostapd();
         m_active = false;
     }
@@ -393,10 +403,7 @@ void HostedNetwork::Settle(DWORD oldState, DWORD reason) {
 }
 
 void HostedNetwork::SendState(DWORD oldState, DWORD newState, DWORD reason) {
-    const WLAN_HOSTED_NETWORK_STATE_CHANGE change{static_cast<WLAN_HOSTED_NETWORK_STATE>(oldState),
-                                                  static_cast<WLAN_HOSTED_NETWORK_STATE>(newState),
-                                                  static_cast<WLAN_HOSTED_NETWORK_REASON>(reason)};
-    m_notify({WLAN_NOTIFICATION_SOURCE_HNWK, wlan_hosted_network_state_change, Bytes(change)});
+    m_notify(service::StateChange(oldState, newState, reason));
 }
 
 void HostedNetwork::SendPeer(const BYTE mac[6], bool joined) {
@@ -411,36 +418,22 @@ void HostedNetwork::SendPeer(const BYTE mac[6], bool joined) {
     } else {
         m_peers.erase(it);
     }
-    WLAN_HOSTED_NETWORK_DATA_PEER_STATE_CHANGE change{};
-    std::memcpy(change.OldState.PeerMacAddress, mac, 6);
-    change.OldState.PeerAuthState =
-        joined ? wlan_hosted_network_peer_state_invalid : wlan_hosted_network_peer_state_authenticated;
-    change.NewState = change.OldState;
-    change.NewState.PeerAuthState =
-        joined ? wlan_hosted_network_peer_state_authenticated : wlan_hosted_network_peer_state_invalid;
-    change.PeerStateChangeReason =
-        joined ? wlan_hosted_network_reason_peer_arrived : wlan_hosted_network_reason_peer_departed;
-    m_notify({WLAN_NOTIFICATION_SOURCE_HNWK, wlan_hosted_network_peer_state_change, Bytes(change)});
+    const DWORD invalid = wlan_hosted_network_peer_state_invalid;
+    const DWORD authenticated = wlan_hosted_network_peer_state_authenticated;
+    m_notify(service::PeerChange(mac, joined ? invalid : authenticated, joined ? authenticated : invalid,
+                                 joined ? wlan_hosted_network_reason_peer_arrived
+                                        : wlan_hosted_network_reason_peer_departed));
 }
 
 std::string HostedNetwork::Describe() {
     std::ostringstream out;
-    out << "state=" << sim::HostedNetworkStateName(State()) << '\n'
+    out << "state=" << service::HostedNetworkStateName(State()) << '\n'
         << "interface=" << (m_interface.empty() ? "-" : m_interface) << '\n'
         << "driver=" << m_config.driver << '\n';
-    // The settings as the shared store describes them, without what only the simulated radio has.
-    std::istringstream lines(m_settings.Describe());
-    std::string line;
-    while (std::getline(lines, line)) {
-        for (const char* field : {"enabled=", "name=", "name_hex=", "max_peers=", "key="}) {
-            if (line.rfind(field, 0) == 0) {
-                out << line << '\n';
-            }
-        }
-    }
+    out << m_settings.Describe();
     out << "adapter=" << GuidToString(AdapterGuid()) << '\n' << "peers=" << m_peers.size() << '\n';
     for (const auto& peer : m_peers) {
-        out << "peer=" << sim::FormatMac(peer.data()) << '\n';
+        out << "peer=" << service::FormatMac(peer.data()) << '\n';
     }
     return out.str();
 }

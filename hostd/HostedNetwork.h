@@ -1,12 +1,13 @@
-// The hosted network on a real interface: the settings the program sets (kept by the same settings store
-// the simulated service uses), hostapd started and watched, its stations as peers, and the notifications
+// The hosted network on a real interface: the settings the program sets (kept by the settings store every
+// wireless service of ours shares), hostapd started and watched, its stations as peers, and the notifications
 // the program expects for every change. Runs on the service's one thread.
 #pragma once
 
 #include "hostd/Config.h"
 #include "hostd/HostapdControl.h"
 #include "platform/wlansvc/backend.h"
-#include "sim/wlan/WlanService.h"
+#include "service/RequestHandler.h"
+#include "service/WlanSettings.h"
 
 #include <array>
 #include <functional>
@@ -18,12 +19,12 @@
 
 namespace pondwick::hostd {
 
-class HostedNetwork {
+class HostedNetwork final : private service::WlanApi {
 public:
     using Notify = std::function<void(const wlansvc::Notification&)>;
 
     HostedNetwork(const Config& config, Notify notify);
-    ~HostedNetwork();
+    ~HostedNetwork() override;
     HostedNetwork(const HostedNetwork&) = delete;
     HostedNetwork& operator=(const HostedNetwork&) = delete;
 
@@ -31,7 +32,7 @@ public:
     GUID AdapterGuid() const;
 
     // The reply to a request of the hosted-network API, STATUS or ENABLE; nullopt for any other request.
-    std::optional<std::string> Handle(const std::vector<std::string>& words, std::string_view request);
+    std::optional<std::string> Handle(const std::vector<std::string>& words);
 
     // hostapd's event socket while the network runs, else -1.
     int EventFd() const { return m_events.Fd(); }
@@ -47,8 +48,23 @@ public:
     void Shutdown();
 
 private:
+    // The API's calls on the real interface; the requests come in through Handle.
+    DWORD OpenClient() override;
+    DWORD RegisterNotification(DWORD source) override;
+    DWORD InitSettings() override;
+    DWORD QueryProperty(DWORD opcode, std::vector<BYTE>& data, DWORD& valueType) override;
+    DWORD SetProperty(DWORD opcode, const std::vector<BYTE>& data) override;
+    DWORD QueryStatus(wlansvc::ServiceStatus& status) override;
+    DWORD QuerySecondaryKey(wlansvc::SecondaryKey& key) override;
+    DWORD SetSecondaryKey(const wlansvc::SecondaryKey& key) override;
+    DWORD StartUsing() override;
+    DWORD StopUsing() override;
+    DWORD ForceStop() override;
+    // Nothing can be made to fail here: the real service's faults are the machine's own.
+    DWORD TakeFault(std::string_view call) override;
+    DWORD SetEnabled(bool enabled) override;
+
     DWORD State() const;
-    bool Enabled();
     DWORD Start();
     DWORD Stop();
     // Ends hostapd and gives the interface back; no notification.
@@ -61,7 +77,7 @@ private:
 
     const Config& m_config;
     Notify m_notify;
-    sim::WlanService m_settings;
+    service::WlanSettings m_settings;
     std::string m_interface;
     std::string m_hostapd; // its path; empty when not installed
     std::string m_nmcli;

@@ -1,7 +1,7 @@
 #include "hostd/Interfaces.h"
 
 #include "hostd/Config.h"
-#include "sim/wlan/Text.h"
+#include "service/Text.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -76,7 +76,8 @@ std::string FirstWirelessInterface() {
 }
 
 bool InterfaceMac(const std::string& name, BYTE mac[6]) {
-    return IsSafeInterfaceName(name) && sim::ParseMac(ReadLine("/sys/class/net/" + name + "/address"), mac);
+    return IsSafeInterfaceName(name) &&
+           service::ParseMac(ReadLine("/sys/class/net/" + name + "/address"), mac);
 }
 
 std::string InterfaceIpv4(const std::string& name) {

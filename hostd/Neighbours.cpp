@@ -1,6 +1,6 @@
 #include "hostd/Neighbours.h"
 
-#include "sim/wlan/Text.h"
+#include "service/Text.h"
 
 #include <fstream>
 #include <sstream>
@@ -16,13 +16,13 @@ std::vector<Neighbour> ParseArpTable(std::string_view text, const std::string& i
     std::string line;
     std::getline(in, line);
     while (std::getline(in, line)) {
-        const std::vector<std::string> f = sim::SplitWords(line);
-        if (f.size() != 6 || f[5] != interface || !sim::IsIpv4(f[0])) {
+        const std::vector<std::string> f = service::SplitWords(line);
+        if (f.size() != 6 || f[5] != interface || !service::IsIpv4(f[0])) {
             continue;
         }
-        const auto flags = sim::ParseNumber(f[2]);
+        const auto flags = service::ParseNumber(f[2]);
         Neighbour entry{f[0], {}, false};
-        if (!flags || (*flags & kComplete) == 0 || !sim::ParseMac(f[3], entry.mac)) {
+        if (!flags || (*flags & kComplete) == 0 || !service::ParseMac(f[3], entry.mac)) {
             continue;
         }
         entry.permanent = (*flags & kPermanent) != 0;
@@ -43,9 +43,9 @@ std::optional<std::string> LeaseHostName(std::string_view leases, std::string_vi
     std::istringstream in{std::string(leases)};
     std::string line;
     while (std::getline(in, line)) {
-        const std::vector<std::string> f = sim::SplitWords(line);
+        const std::vector<std::string> f = service::SplitWords(line);
         if (f.size() >= 4 && f[2] == ip) {
-            if (f[3] == "*" || !sim::IsHostName(f[3])) {
+            if (f[3] == "*" || !service::IsHostName(f[3])) {
                 return std::nullopt;
             }
             return f[3];

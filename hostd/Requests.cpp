@@ -5,7 +5,7 @@
 #include "hostd/Process.h"
 #include "hostd/RuntimeFiles.h"
 #include "platform/win/errors.h"
-#include "sim/wlan/Text.h"
+#include "service/Text.h"
 
 namespace pondwick::hostd {
 
@@ -31,7 +31,8 @@ std::string ArpReply(const std::string& interface) {
         reply += "interface=" + address + "\n";
     }
     for (const Neighbour& entry : ReadArpTable(interface)) {
-        reply += entry.ip + " " + sim::FormatMac(entry.mac) + (entry.permanent ? " static\n" : " dynamic\n");
+        reply +=
+            entry.ip + " " + service::FormatMac(entry.mac) + (entry.permanent ? " static\n" : " dynamic\n");
     }
     return reply;
 }
@@ -40,7 +41,7 @@ std::string ArpReply(const std::string& interface) {
 
 std::string HandleRequest(const Config& config, HostedNetwork& network, Sharing& sharing,
                           std::string_view request) {
-    const std::vector<std::string> w = sim::SplitWords(request);
+    const std::vector<std::string> w = service::SplitWords(request);
     if (w.empty()) {
         return kBadRequest;
     }
@@ -49,7 +50,7 @@ std::string HandleRequest(const Config& config, HostedNetwork& network, Sharing&
     if (command == "PING" && args == 0) {
         return "PONG";
     }
-    if (auto reply = network.Handle(w, request)) {
+    if (auto reply = network.Handle(w)) {
         return *reply;
     }
     if (command == "SHARING_INSTALLED" && args == 0) {
@@ -77,7 +78,7 @@ std::string HandleRequest(const Config& config, HostedNetwork& network, Sharing&
                    : "FAIL " + std::to_string(ERROR_INTERNAL_ERROR);
     }
     if (command == "RESOLVE" && args == 1) {
-        if (!sim::IsIpv4(w[1])) {
+        if (!service::IsIpv4(w[1])) {
             return kBadRequest;
         }
         const auto name = LeaseHostName(ReadFile(LeasePath(config)), w[1]);

@@ -45,8 +45,6 @@ inline std::string TablePath(const Config& c) {
 // Creates `path` (and missing parents, 0755) as a folder of mode `mode` owned by root; an existing one
 // that is a link or belongs to someone else is refused.
 bool EnsureFolder(const std::string& path, unsigned mode, std::string& error);
-// Writes a whole file of mode 0600 (replacing it atomically).
-bool WritePrivateFile(const std::string& path, const std::string& text);
 std::string ReadFile(const std::string& path);
 void RemoveFile(const std::string& path);
 

@@ -8,7 +8,8 @@
 #include "hostd/RuntimeFiles.h"
 #include "platform/sharing/netcon.h"
 #include "platform/win/errors.h"
-#include "sim/wlan/Text.h"
+#include "service/PrivateFile.h"
+#include "service/Text.h"
 
 #include <chrono>
 #include <sstream>
@@ -91,8 +92,8 @@ std::string Sharing::Connection(const std::string& guid) const {
     const std::string device = DeviceKind(name);
     std::ostringstream out;
     out << "OK\n"
-        << "name_hex=" << sim::HexEncode(reinterpret_cast<const BYTE*>(name.data()), name.size()) << '\n'
-        << "device_hex=" << sim::HexEncode(reinterpret_cast<const BYTE*>(device.data()), device.size())
+        << "name_hex=" << service::HexEncode(reinterpret_cast<const BYTE*>(name.data()), name.size()) << '\n'
+        << "device_hex=" << service::HexEncode(reinterpret_cast<const BYTE*>(device.data()), device.size())
         << '\n'
         << "status=" << (InterfaceIsUp(name) ? NCS_CONNECTED : NCS_MEDIA_DISCONNECTED) << '\n'
         << "media=" << NCM_LAN << '\n'
@@ -151,7 +152,7 @@ std::string Sharing::Apply() {
         }
     }
     const std::string ruleset = NatRulesetText(m_public, m_private);
-    if (ruleset.empty() || !WritePrivateFile(RulesetPath(m_config), ruleset)) {
+    if (ruleset.empty() || !service::WritePrivateFile(RulesetPath(m_config), ruleset)) {
         Log("cannot write the sharing rules in %s", m_config.runtimeDir.c_str());
         return kFailed;
     }
@@ -159,21 +160,21 @@ std::string Sharing::Apply() {
     const std::string publicBefore = ReadForwarding(m_public);
     const std::string privateBefore = ReadForwarding(m_private);
     if (publicBefore.empty() || privateBefore.empty() ||
-        !WritePrivateFile(ForwardingPath(m_config),
-                          m_public + " " + publicBefore + "\n" + m_private + " " + privateBefore + "\n")) {
+        !service::WritePrivateFile(ForwardingPath(m_config), m_public + " " + publicBefore + "\n" +
+                                                                 m_private + " " + privateBefore + "\n")) {
         Log("cannot read or record the forwarding of %s and %s", m_public.c_str(), m_private.c_str());
         return kFailed;
     }
     m_applied = true;
     if (InterfaceIpv4(m_private) != kPrivateAddress) {
-        WritePrivateFile(AddressPath(m_config), m_private + "\n");
+        service::WritePrivateFile(AddressPath(m_config), m_private + "\n");
         if (Run({ip, "-4", "address", "add", AddressWithPrefix(), "dev", m_private}) != 0) {
             Log("cannot give %s the address %s", m_private.c_str(), AddressWithPrefix().c_str());
             RemoveRecorded(false);
             return kFailed;
         }
     }
-    WritePrivateFile(TablePath(m_config), std::string(kTableName) + "\n");
+    service::WritePrivateFile(TablePath(m_config), std::string(kTableName) + "\n");
     if (Run({nft, "-f", RulesetPath(m_config)}) != 0) {
         Log("nft refused the table %s (is the kernel's nftables support there?)", kTableName);
         RemoveRecorded(false);

@@ -8,7 +8,7 @@
 #include "hostd/RuntimeFiles.h"
 #include "hostd/Server.h"
 #include "hostd/Sharing.h"
-#include "sim/wlan/SimClient.h"
+#include "platform/wlansvc/protocol/ServiceClient.h"
 
 #include <csignal>
 #include <sys/stat.h>
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     Server* server = nullptr;
     HostedNetwork network(config, [&server](const pondwick::wlansvc::Notification& notification) {
         if (server != nullptr) {
-            server->Broadcast(pondwick::sim::FormatNotifyEvent(notification));
+            server->Broadcast(pondwick::wlansvc::protocol::FormatNotifyEvent(notification));
         }
     });
     Sharing sharing(config);

@@ -1,16 +1,11 @@
 // The simulated machine's settings file.
 #include "sim/common/SimMachine.h"
 
+#include "service/PrivateFile.h"
 #include "sim/common/SimPaths.h"
 
 #include <cstdio>
 #include <fstream>
-#ifdef _WIN32
-#include "platform/os/codepage.h"
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace pondwick::sim {
 
@@ -71,33 +66,11 @@ bool SaveMachineSettings(const MachineSettings& settings, std::string* error) {
                              "\nversion=" + std::to_string(settings.majorVersion) + "." +
                              std::to_string(settings.minorVersion) +
                              "\nacp=" + std::to_string(settings.ansiCodePage) + "\n";
-#ifdef _WIN32
-    const WString wideTemporary = os::Utf8ToUtf16(temporary);
-    bool written = false;
-    {
-        std::ofstream out(wideTemporary.c_str(), std::ios::binary | std::ios::trunc);
-        written = static_cast<bool>(out << text) && static_cast<bool>(out.flush());
-    }
-    if (!written ||
-        !MoveFileExW(wideTemporary.c_str(), os::Utf8ToUtf16(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileW(wideTemporary.c_str());
-        *error = "cannot write " + path;
+    service::WriteFailure failure{};
+    if (!service::WritePrivateFile(path, text, false, &failure)) {
+        *error = "cannot write " + (failure.step == service::WriteFailure::Step::Create ? temporary : path);
         return false;
     }
-#else
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *error = "cannot write " + temporary;
-        return false;
-    }
-    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    const bool closed = close(fd) == 0;
-    if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        *error = "cannot write " + path;
-        return false;
-    }
-#endif
     return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/win/guid.h"
+#include "service/StateFile.h"
 
 #include <string>
 
@@ -15,7 +16,6 @@ std::string SimDirectory();
 
 // The IP device GUID of the hosted network's virtual adapter on a fresh simulated machine. The wireless
 // service reports it, and the sharing service lists the adapter under it.
-inline constexpr GUID kHostedAdapterGuid{
-    0x7A3B9C21, 0x5E4D, 0x4F60, {0x9A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x60, 0x71}};
+using service::kHostedAdapterGuid;
 
 } // namespace pondwick::sim

@@ -2,9 +2,9 @@
 #include "sim/ctl/WlanCommand.h"
 
 #include "platform/wlansvc/wlanapi.h"
+#include "service/Text.h"
 #include "sim/wlan/CommandHandler.h"
 #include "sim/wlan/SimClient.h"
-#include "sim/wlan/Text.h"
 
 #include <chrono>
 #include <cstring>

@@ -31,6 +31,15 @@ private:
     HRESULT Load(SharingState* state, bool* existed, std::string* error) const;
     HRESULT Store(const SharingState& state, std::string* error) const;
 
+    // What each system does its own way: the path of a file in the folder, holding the lock file while
+    // `work` runs, reading the state file (S_FALSE when there is none), and the failure for a system code.
+    std::string PathOf(const char* name) const;
+    static HRESULT WithLockFile(const std::string& lockPath,
+                                const std::function<HRESULT(std::string* error)>& work, std::string* error);
+    HRESULT ReadStateFile(std::string* text, std::string* error) const;
+    static HRESULT Failure(const std::string& what, const std::string& path, unsigned long code,
+                           std::string* error);
+
     std::string m_directory;
 };
 

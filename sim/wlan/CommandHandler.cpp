@@ -1,9 +1,10 @@
-// Requests of the simulated wireless service's text protocol, mapped onto the service.
+// Requests of the simulated wireless service's text protocol: those of the API, and the control of the
+// simulated world.
 #include "sim/wlan/CommandHandler.h"
 
 #include "platform/win/errors.h"
+#include "service/Text.h"
 #include "sim/wlan/SimClient.h"
-#include "sim/wlan/Text.h"
 
 #include <cstdio>
 #include <sstream>
@@ -12,23 +13,10 @@ namespace pondwick::sim {
 
 namespace {
 
-std::string Result(DWORD error) {
-    return error == ERROR_SUCCESS ? "OK" : "FAIL " + std::to_string(error);
-}
+using service::ParseBool;
+using service::Result;
 
-const std::string kBadRequest = "FAIL " + std::to_string(ERROR_INVALID_PARAMETER);
-
-bool ParseBool(const std::string& word, bool& value) {
-    if (word == "1" || word == "on") {
-        value = true;
-        return true;
-    }
-    if (word == "0" || word == "off") {
-        value = false;
-        return true;
-    }
-    return false;
-}
+const std::string& kBadRequest = service::BadRequest();
 
 // The name of a call a failure can be armed for: a plain identifier, so that it reads back as one word on
 // one line of STATUS.
@@ -61,77 +49,8 @@ std::string HandleCommand(WlanService& service, std::string_view request) {
     if (command == "STATUS" && args == 0) {
         return "OK\n" + service.Describe();
     }
-    // The calls of the hosted-network API.
-    if (command == "OPEN" && args == 0) {
-        return Result(service.OpenClient());
-    }
-    if (command == "REGISTER" && args == 1) {
-        const auto source = ParseNumber(w[1]);
-        return source ? Result(service.RegisterNotification(*source)) : kBadRequest;
-    }
-    if (command == "INIT_SETTINGS" && args == 0) {
-        return Result(service.InitSettings());
-    }
-    if (command == "QUERY_PROPERTY" && args == 1) {
-        const auto opcode = ParseNumber(w[1]);
-        if (!opcode) {
-            return kBadRequest;
-        }
-        std::vector<BYTE> data;
-        DWORD valueType = 0;
-        const DWORD error = service.QueryProperty(*opcode, data, valueType);
-        return error != ERROR_SUCCESS ? Result(error)
-                                      : "OK " + std::to_string(valueType) + " " + HexEncode(data);
-    }
-    if (command == "SET_PROPERTY" && args == 2) {
-        const auto opcode = ParseNumber(w[1]);
-        const auto data = HexDecode(w[2]);
-        return opcode && data ? Result(service.SetProperty(*opcode, *data)) : kBadRequest;
-    }
-    if (command == "QUERY_STATUS" && args == 0) {
-        wlansvc::ServiceStatus status;
-        const DWORD error = service.QueryStatus(status);
-        if (error != ERROR_SUCCESS) {
-            return Result(error);
-        }
-        std::ostringstream out;
-        out << "OK " << status.state << ' ' << GuidToString(status.ipDeviceId) << ' '
-            << FormatMac(status.bssid) << ' ' << status.channelFrequency << ' ' << status.peers.size();
-        for (const auto& peer : status.peers) {
-            out << ' ' << FormatMac(peer.mac) << '/' << peer.authState;
-        }
-        return out.str();
-    }
-    if (command == "QUERY_KEY" && args == 0) {
-        wlansvc::SecondaryKey key;
-        const DWORD error = service.QuerySecondaryKey(key);
-        if (error != ERROR_SUCCESS) {
-            return Result(error);
-        }
-        return "OK " + std::to_string(key.passphrase ? 1 : 0) + " " + std::to_string(key.persistent ? 1 : 0) +
-               " " + HexEncode(key.data);
-    }
-    if (command == "SET_KEY" && args == 3) {
-        bool passphrase = false;
-        bool persistent = false;
-        auto data = HexDecode(w[3]);
-        if (!ParseBool(w[1], passphrase) || !ParseBool(w[2], persistent) || !data) {
-            return kBadRequest;
-        }
-        return Result(
-            service.SetSecondaryKey(wlansvc::SecondaryKey{std::move(*data), passphrase, persistent}));
-    }
-    if (command == "START" && args == 0) {
-        return Result(service.StartUsing());
-    }
-    if (command == "STOP" && args == 0) {
-        return Result(service.StopUsing());
-    }
-    if (command == "FORCE_STOP" && args == 0) {
-        return Result(service.ForceStop());
-    }
-    if (command == "TAKE_FAULT" && args == 1) {
-        return Result(service.TakeFault(w[1]));
+    if (auto reply = service::HandleRequest(service, w)) {
+        return *reply;
     }
     // Control of the simulated world.
     if (command == "JOIN" && args >= 1 && args <= 3) {
@@ -163,10 +82,6 @@ std::string HandleCommand(WlanService& service, std::string_view request) {
         }
         service.SetRadio(on);
         return "OK";
-    }
-    if (command == "ENABLE" && args == 1) {
-        bool enabled = false;
-        return ParseBool(w[1], enabled) ? Result(service.SetEnabled(enabled)) : kBadRequest;
     }
     if (command == "FAULT" && (args == 2 || args == 3)) {
         const auto code = ParseNumber(w[2]);

@@ -1,5 +1,5 @@
 // The simulated wireless service's text protocol: one request line in, one reply out. Connection-level
-// commands (ATTACH, DETACH, SHUTDOWN) belong to the server; PROTOCOL.md describes them all.
+// commands (ATTACH, DETACH, SHUTDOWN) belong to the server; service/PROTOCOL.md describes them all.
 #pragma once
 
 #include "platform/wlansvc/backend.h"

@@ -3,8 +3,9 @@
 
 #include "platform/win/errors.h"
 #include "platform/wlansvc/wlanapi.h"
+#include "service/Notifications.h"
+#include "service/Text.h"
 #include "sim/common/SimPaths.h"
-#include "sim/wlan/Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,44 +13,16 @@
 
 namespace pondwick::sim {
 
+using namespace service;
+
 namespace {
 
 constexpr BYTE kBssid[6] = {0x02, 0x50, 0x57, 0x00, 0x00, 0x01};
 constexpr ULONG kChannelFrequency = 2437000; // kHz, channel 6
 
-PersistentSettings FreshSettings() {
-    PersistentSettings settings;
-    settings.maxPeers = kDefaultMaxPeers;
-    settings.enabled = true;
-    settings.adapterGuid = kHostedAdapterGuid;
-    return settings;
-}
-
-bool IsPrintable(const std::vector<BYTE>& bytes) {
-    for (const BYTE b : bytes) {
-        if (b < 0x20 || b > 0x7E) {
-            return false;
-        }
-    }
-    return true;
-}
-
-template <typename Record>
-std::vector<BYTE> Bytes(const Record& record) {
-    const auto* p = reinterpret_cast<const BYTE*>(&record);
-    return std::vector<BYTE>(p, p + sizeof record);
-}
-
 } // namespace
 
-WlanService::WlanService(std::string stateFile)
-    : m_stateFile(std::move(stateFile)), m_settings(FreshSettings()) {
-    if (!m_stateFile.empty()) {
-        if (auto loaded = LoadSettings(m_stateFile)) {
-            m_settings = *loaded;
-        }
-    }
-}
+WlanService::WlanService(std::string stateFile) : m_settings(std::move(stateFile)) {}
 
 WlanService::ListenerId WlanService::AddListener(Listener listener) {
     std::lock_guard lock(m_mutex);
@@ -79,15 +52,7 @@ DWORD WlanService::InitSettings() {
     if (const DWORD fault = TakeFaultLocked("WlanHostedNetworkInitSettings")) {
         return fault;
     }
-    if (!m_settings.name.empty()) {
-        return ERROR_SUCCESS;
-    }
-    m_settings.name.assign(kInitialName.begin(), kInitialName.end());
-    if (const DWORD error = SaveLocked()) {
-        m_settings.name.clear();
-        return error;
-    }
-    return ERROR_SUCCESS;
+    return m_settings.Init();
 }
 
 DWORD WlanService::QueryProperty(DWORD opcode, std::vector<BYTE>& data, DWORD& valueType) {
@@ -95,77 +60,20 @@ DWORD WlanService::QueryProperty(DWORD opcode, std::vector<BYTE>& data, DWORD& v
     if (const DWORD fault = TakeFaultLocked("WlanHostedNetworkQueryProperty")) {
         return fault;
     }
-    valueType = wlan_opcode_value_type_set_by_user;
-    switch (opcode) {
-    case wlan_hosted_network_opcode_enable: {
-        const BOOL enabled = m_settings.enabled ? TRUE : FALSE;
-        data = Bytes(enabled);
-        return ERROR_SUCCESS;
-    }
-    case wlan_hosted_network_opcode_connection_settings: {
-        WLAN_HOSTED_NETWORK_CONNECTION_SETTINGS settings{};
-        settings.hostedNetworkSSID.uSSIDLength = static_cast<ULONG>(m_settings.name.size());
-        // A fresh service has no name yet, and an empty string may hand out a null pointer.
-        std::copy(m_settings.name.begin(), m_settings.name.end(), settings.hostedNetworkSSID.ucSSID);
-        settings.dwMaxNumberOfPeers = m_settings.maxPeers;
-        data = Bytes(settings);
-        return ERROR_SUCCESS;
-    }
-    case wlan_hosted_network_opcode_security_settings: {
-        const WLAN_HOSTED_NETWORK_SECURITY_SETTINGS security{DOT11_AUTH_ALGO_RSNA_PSK,
-                                                             DOT11_CIPHER_ALGO_CCMP};
-        data = Bytes(security);
-        valueType = wlan_opcode_value_type_query_only;
-        return ERROR_SUCCESS;
-    }
-    case wlan_hosted_network_opcode_station_profile:
-        return ERROR_NOT_SUPPORTED;
-    default:
-        return ERROR_INVALID_PARAMETER;
-    }
+    return m_settings.QueryProperty(opcode, data, valueType);
 }
 
 DWORD WlanService::SetProperty(DWORD opcode, const std::vector<BYTE>& data) {
-    std::unique_lock lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     if (const DWORD fault = TakeFaultLocked("WlanHostedNetworkSetProperty")) {
         return fault;
     }
-    switch (opcode) {
-    case wlan_hosted_network_opcode_connection_settings: {
-        WLAN_HOSTED_NETWORK_CONNECTION_SETTINGS settings;
-        if (data.size() != sizeof settings) {
-            return ERROR_INVALID_PARAMETER;
-        }
-        std::memcpy(&settings, data.data(), sizeof settings);
-        const ULONG length = settings.hostedNetworkSSID.uSSIDLength;
-        if (length < 1 || length > 32 || settings.dwMaxNumberOfPeers < kMinPeers ||
-            settings.dwMaxNumberOfPeers > kMaxPeers) {
-            return ERROR_INVALID_PARAMETER;
-        }
-        const PersistentSettings kept = m_settings;
-        m_settings.name.assign(settings.hostedNetworkSSID.ucSSID, settings.hostedNetworkSSID.ucSSID + length);
-        m_settings.maxPeers = settings.dwMaxNumberOfPeers;
-        if (const DWORD error = SaveLocked()) {
-            m_settings = kept;
-            return error;
-        }
-        return ERROR_SUCCESS;
+    const DWORD old = StateLocked();
+    const DWORD error = m_settings.SetProperty(opcode, data);
+    if (error == ERROR_SUCCESS && opcode == wlan_hosted_network_opcode_enable) {
+        SettleLocked(old, wlan_hosted_network_reason_properties_change);
     }
-    case wlan_hosted_network_opcode_enable: {
-        BOOL enabled;
-        if (data.size() != sizeof enabled) {
-            return ERROR_INVALID_PARAMETER;
-        }
-        std::memcpy(&enabled, data.data(), sizeof enabled);
-        lock.unlock();
-        return SetEnabled(enabled != FALSE);
-    }
-    case wlan_hosted_network_opcode_security_settings:
-    case wlan_hosted_network_opcode_station_profile:
-        return ERROR_NOT_SUPPORTED;
-    default:
-        return ERROR_INVALID_PARAMETER;
-    }
+    return error;
 }
 
 DWORD WlanService::QueryStatus(wlansvc::ServiceStatus& status) {
@@ -174,7 +82,7 @@ DWORD WlanService::QueryStatus(wlansvc::ServiceStatus& status) {
         return fault;
     }
     status.state = StateLocked();
-    status.ipDeviceId = m_settings.adapterGuid;
+    status.ipDeviceId = m_settings.Adapter();
     std::memcpy(status.bssid, kBssid, 6);
     status.channelFrequency = m_active ? kChannelFrequency : 0;
     status.peers.clear();
@@ -192,9 +100,7 @@ DWORD WlanService::QuerySecondaryKey(wlansvc::SecondaryKey& key) {
     if (const DWORD fault = TakeFaultLocked("WlanHostedNetworkQuerySecondaryKey")) {
         return fault;
     }
-    key.data = m_settings.key;
-    key.passphrase = !m_settings.key.empty() && m_settings.keyIsPassphrase;
-    key.persistent = !m_settings.key.empty() && m_keyPersistent;
+    m_settings.QueryKey(key);
     return ERROR_SUCCESS;
 }
 
@@ -203,27 +109,7 @@ DWORD WlanService::SetSecondaryKey(const wlansvc::SecondaryKey& key) {
     if (const DWORD fault = TakeFaultLocked("WlanHostedNetworkSetSecondaryKey")) {
         return fault;
     }
-    // A passphrase is 8 to 63 bytes and its terminating zero; a binary key is 32 bytes.
-    if (key.passphrase) {
-        const std::size_t length = key.data.size();
-        if (length < 9 || length > 64 || key.data.back() != 0 ||
-            std::memchr(key.data.data(), 0, length - 1) != nullptr) {
-            return ERROR_INVALID_PARAMETER;
-        }
-    } else if (key.data.size() != 32) {
-        return ERROR_INVALID_PARAMETER;
-    }
-    const PersistentSettings kept = m_settings;
-    const bool keptPersistent = m_keyPersistent;
-    m_settings.key = key.data;
-    m_settings.keyIsPassphrase = key.passphrase;
-    m_keyPersistent = key.persistent;
-    if (const DWORD error = SaveLocked()) {
-        m_settings = kept;
-        m_keyPersistent = keptPersistent;
-        return error;
-    }
-    return ERROR_SUCCESS;
+    return m_settings.SetKey(key);
 }
 
 DWORD WlanService::StartUsing() {
@@ -239,16 +125,12 @@ DWORD WlanService::StartUsing() {
         return ERROR_INVALID_STATE;
     }
     // A service that was never configured configures itself on first use, as InitSettings would.
-    if (m_settings.name.empty()) {
-        m_settings.name.assign(kInitialName.begin(), kInitialName.end());
-        if (const DWORD error = SaveLocked()) {
-            m_settings.name.clear();
-            return error;
-        }
+    if (const DWORD error = m_settings.Init()) {
+        return error;
     }
     m_active = true;
-    SendStateChangeLocked(wlan_hosted_network_idle, wlan_hosted_network_active,
-                          wlan_hosted_network_reason_user_action);
+    BroadcastLocked(service::StateChange(wlan_hosted_network_idle, wlan_hosted_network_active,
+                                         wlan_hosted_network_reason_user_action));
     return ERROR_SUCCESS;
 }
 
@@ -292,7 +174,7 @@ DWORD WlanService::Join(const BYTE mac[6], const std::string& ip, const std::str
             return kErrorAlreadyExists;
         }
     }
-    if (m_peers.size() >= m_settings.maxPeers) {
+    if (m_peers.size() >= m_settings.MaxPeers()) {
         return ERROR_BUSY;
     }
     Peer peer{};
@@ -301,9 +183,9 @@ DWORD WlanService::Join(const BYTE mac[6], const std::string& ip, const std::str
     peer.hostName = hostName;
     peer.joined = std::chrono::steady_clock::now();
     m_peers.push_back(peer);
-    SendPeerChangeLocked(mac, wlan_hosted_network_peer_state_invalid,
-                         wlan_hosted_network_peer_state_authenticated,
-                         wlan_hosted_network_reason_peer_arrived);
+    BroadcastLocked(service::PeerChange(mac, wlan_hosted_network_peer_state_invalid,
+                                        wlan_hosted_network_peer_state_authenticated,
+                                        wlan_hosted_network_reason_peer_arrived));
     return ERROR_SUCCESS;
 }
 
@@ -312,9 +194,9 @@ DWORD WlanService::Leave(const BYTE mac[6]) {
     for (auto it = m_peers.begin(); it != m_peers.end(); ++it) {
         if (std::memcmp(it->mac, mac, 6) == 0) {
             m_peers.erase(it);
-            SendPeerChangeLocked(mac, wlan_hosted_network_peer_state_authenticated,
-                                 wlan_hosted_network_peer_state_invalid,
-                                 wlan_hosted_network_reason_peer_departed);
+            BroadcastLocked(service::PeerChange(mac, wlan_hosted_network_peer_state_authenticated,
+                                                wlan_hosted_network_peer_state_invalid,
+                                                wlan_hosted_network_reason_peer_departed));
             return ERROR_SUCCESS;
         }
     }
@@ -332,10 +214,7 @@ void WlanService::SetRadio(bool on) {
 DWORD WlanService::SetEnabled(bool enabled) {
     std::lock_guard lock(m_mutex);
     const DWORD old = StateLocked();
-    const bool kept = m_settings.enabled;
-    m_settings.enabled = enabled;
-    if (const DWORD error = SaveLocked()) {
-        m_settings.enabled = kept;
+    if (const DWORD error = m_settings.SetEnabled(enabled)) {
         return error;
     }
     SettleLocked(old, wlan_hosted_network_reason_properties_change);
@@ -363,22 +242,17 @@ void WlanService::ClearFault(std::string_view call) {
 
 void WlanService::SendRaw(DWORD source, DWORD code, const std::vector<BYTE>& data) {
     std::lock_guard lock(m_mutex);
-    const wlansvc::Notification notification{source, code, data};
-    for (auto& [id, listener] : m_listeners) {
-        listener(notification);
-    }
+    BroadcastLocked(wlansvc::Notification{source, code, data});
 }
 
 DWORD WlanService::Reset() {
     std::lock_guard lock(m_mutex);
     const DWORD old = StateLocked();
-    m_settings = FreshSettings();
-    m_keyPersistent = true;
+    const DWORD error = m_settings.Reset();
     m_radioOn = true;
     m_active = false;
     m_faults.clear();
     m_arpFlushed.reset();
-    const DWORD error = SaveLocked();
     SettleLocked(old, wlan_hosted_network_reason_service_available_on_virtual_station);
     return error;
 }
@@ -427,21 +301,7 @@ std::string WlanService::Describe() {
     std::ostringstream out;
     out << "state=" << HostedNetworkStateName(StateLocked()) << '\n'
         << "radio=" << (m_radioOn ? "on" : "off") << '\n'
-        << "enabled=" << (m_settings.enabled ? 1 : 0) << '\n';
-    if (IsPrintable(m_settings.name)) {
-        out << "name=" << std::string(m_settings.name.begin(), m_settings.name.end()) << '\n';
-    }
-    out << "name_hex=" << HexEncode(m_settings.name) << '\n'
-        << "max_peers=" << m_settings.maxPeers << '\n'
-        << "key="
-        << (m_settings.key.empty()       ? "none"
-            : m_settings.keyIsPassphrase ? "passphrase"
-                                         : "binary");
-    if (!m_settings.key.empty()) {
-        out << (m_keyPersistent ? " persistent" : " temporary");
-    }
-    out << '\n'
-        << "adapter=" << GuidToString(m_settings.adapterGuid) << '\n'
+        << m_settings.Describe() << "adapter=" << GuidToString(m_settings.Adapter()) << '\n'
         << "arp_delay_ms=" << m_arpDelay.count() << '\n'
         << "peers=" << m_peers.size() << '\n';
     for (const Peer& peer : m_peers) {
@@ -468,49 +328,20 @@ DWORD WlanService::TakeFaultLocked(std::string_view call) {
 }
 
 DWORD WlanService::StateLocked() const {
-    if (!m_radioOn || !m_settings.enabled) {
+    if (!m_radioOn || !m_settings.Enabled()) {
         return wlan_hosted_network_unavailable;
     }
     return m_active ? wlan_hosted_network_active : wlan_hosted_network_idle;
 }
 
-DWORD WlanService::SaveLocked() {
-    if (m_stateFile.empty()) {
-        return ERROR_SUCCESS;
-    }
-    PersistentSettings stored = m_settings;
-    if (!m_keyPersistent) {
-        stored.key.clear();
-    }
-    return SaveSettings(m_stateFile, stored) ? ERROR_SUCCESS : kErrorWriteFault;
-}
-
-void WlanService::BroadcastLocked(DWORD code, std::vector<BYTE> data) {
-    const wlansvc::Notification notification{WLAN_NOTIFICATION_SOURCE_HNWK, code, std::move(data)};
+void WlanService::BroadcastLocked(const wlansvc::Notification& notification) {
     for (auto& [id, listener] : m_listeners) {
         listener(notification);
     }
 }
 
-void WlanService::SendStateChangeLocked(DWORD oldState, DWORD newState, DWORD reason) {
-    const WLAN_HOSTED_NETWORK_STATE_CHANGE change{static_cast<WLAN_HOSTED_NETWORK_STATE>(oldState),
-                                                  static_cast<WLAN_HOSTED_NETWORK_STATE>(newState),
-                                                  static_cast<WLAN_HOSTED_NETWORK_REASON>(reason)};
-    BroadcastLocked(wlan_hosted_network_state_change, Bytes(change));
-}
-
-void WlanService::SendPeerChangeLocked(const BYTE mac[6], DWORD oldAuth, DWORD newAuth, DWORD reason) {
-    WLAN_HOSTED_NETWORK_DATA_PEER_STATE_CHANGE change{};
-    std::memcpy(change.OldState.PeerMacAddress, mac, 6);
-    change.OldState.PeerAuthState = static_cast<WLAN_HOSTED_NETWORK_PEER_AUTH_STATE>(oldAuth);
-    change.NewState = change.OldState;
-    change.NewState.PeerAuthState = static_cast<WLAN_HOSTED_NETWORK_PEER_AUTH_STATE>(newAuth);
-    change.PeerStateChangeReason = static_cast<WLAN_HOSTED_NETWORK_REASON>(reason);
-    BroadcastLocked(wlan_hosted_network_peer_state_change, Bytes(change));
-}
-
 void WlanService::SettleLocked(DWORD oldState, DWORD reason) {
-    if (m_active && (!m_radioOn || !m_settings.enabled)) {
+    if (m_active && (!m_radioOn || !m_settings.Enabled())) {
         m_active = false;
     }
     // The end of the network is reported as its one state change; its peers go with it unannounced, as
@@ -520,7 +351,7 @@ void WlanService::SettleLocked(DWORD oldState, DWORD reason) {
     }
     const DWORD newState = StateLocked();
     if (newState != oldState) {
-        SendStateChangeLocked(oldState, newState, reason);
+        BroadcastLocked(service::StateChange(oldState, newState, reason));
     }
 }
 

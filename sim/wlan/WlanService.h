@@ -1,10 +1,11 @@
-// The simulated wireless service: the hosted network's settings, key, enable flag, radio, state and peers,
+// The simulated wireless service: the shared settings store under a simulated radio, its state and peers,
 // the clients' addresses and names, failure injection, and the notifications it sends. A library, so that
 // tests can host it in their own process and the service process can serve it on its socket.
 #pragma once
 
 #include "platform/wlansvc/backend.h"
-#include "sim/wlan/StateFile.h"
+#include "service/RequestHandler.h"
+#include "service/WlanSettings.h"
 
 #include <chrono>
 #include <cstdint>
@@ -19,15 +20,7 @@
 namespace pondwick::sim {
 
 // Win32 codes the service reports beyond those the platform layer names.
-inline constexpr DWORD kErrorWriteFault = 29;
 inline constexpr DWORD kErrorAlreadyExists = 183;
-
-// The range of client limits the service accepts. A limit of 0 is refused.
-inline constexpr DWORD kMinPeers = 1;
-inline constexpr DWORD kMaxPeers = 100;
-inline constexpr DWORD kDefaultMaxPeers = 100;
-// The name a fresh service gets from InitSettings when it has none.
-inline constexpr std::string_view kInitialName = "PondwickHotspot";
 
 enum class FaultMode { Once, Always };
 
@@ -37,7 +30,7 @@ struct ArpEntry {
     std::string type;
 };
 
-class WlanService {
+class WlanService final : public service::WlanApi {
 public:
     using ListenerId = std::uint64_t;
     // Called with the service's lock held, in the order the notifications happen; it must only queue.
@@ -54,19 +47,19 @@ public:
 
     // The calls of the hosted-network API. Each returns a Win32 code; each can be made to fail by its API
     // name (WlanOpenHandle, WlanRegisterNotification, WlanHostedNetworkInitSettings, ...).
-    DWORD OpenClient();
-    DWORD RegisterNotification(DWORD source);
-    DWORD InitSettings();
-    DWORD QueryProperty(DWORD opcode, std::vector<BYTE>& data, DWORD& valueType);
-    DWORD SetProperty(DWORD opcode, const std::vector<BYTE>& data);
-    DWORD QueryStatus(wlansvc::ServiceStatus& status);
-    DWORD QuerySecondaryKey(wlansvc::SecondaryKey& key);
-    DWORD SetSecondaryKey(const wlansvc::SecondaryKey& key);
-    DWORD StartUsing();
-    DWORD StopUsing();
-    DWORD ForceStop();
+    DWORD OpenClient() override;
+    DWORD RegisterNotification(DWORD source) override;
+    DWORD InitSettings() override;
+    DWORD QueryProperty(DWORD opcode, std::vector<BYTE>& data, DWORD& valueType) override;
+    DWORD SetProperty(DWORD opcode, const std::vector<BYTE>& data) override;
+    DWORD QueryStatus(wlansvc::ServiceStatus& status) override;
+    DWORD QuerySecondaryKey(wlansvc::SecondaryKey& key) override;
+    DWORD SetSecondaryKey(const wlansvc::SecondaryKey& key) override;
+    DWORD StartUsing() override;
+    DWORD StopUsing() override;
+    DWORD ForceStop() override;
     // The failure injected into `call`, consuming it when it was for once; 0 when there is none.
-    DWORD TakeFault(std::string_view call);
+    DWORD TakeFault(std::string_view call) override;
 
     // Control of the simulated world.
     // A client joins the active network: refused when the network is not active (ERROR_INVALID_STATE), when
@@ -76,7 +69,7 @@ public:
     DWORD Leave(const BYTE mac[6]);
     void SetRadio(bool on);
     // Allow or disallow the hosted network; disallowing an active network ends it.
-    DWORD SetEnabled(bool enabled);
+    DWORD SetEnabled(bool enabled) override;
     // Arms (or re-arms) a failure of `call`. Refused with ERROR_NOT_ENOUGH_QUOTA when kMaxFaults other calls
     // are armed already: whoever invents names cannot make the service grow without bound.
     DWORD SetFault(const std::string& call, DWORD code, FaultMode mode);
@@ -113,17 +106,12 @@ private:
     // Ends an active network for either kind of stop; `call` names the fault that may stand in its way.
     DWORD Stop(std::string_view call);
     DWORD StateLocked() const;
-    DWORD SaveLocked();
-    void BroadcastLocked(DWORD code, std::vector<BYTE> data);
-    void SendStateChangeLocked(DWORD oldState, DWORD newState, DWORD reason);
-    void SendPeerChangeLocked(const BYTE mac[6], DWORD oldAuth, DWORD newAuth, DWORD reason);
+    void BroadcastLocked(const wlansvc::Notification& notification);
     // Moves from the state before a change to the one after it, ending the network if it can no longer run.
     void SettleLocked(DWORD oldState, DWORD reason);
 
-    const std::string m_stateFile;
     std::mutex m_mutex;
-    PersistentSettings m_settings;                      // guarded by m_mutex
-    bool m_keyPersistent = true;                        // guarded by m_mutex
+    service::WlanSettings m_settings;                   // guarded by m_mutex
     bool m_radioOn = true;                              // guarded by m_mutex
     bool m_active = false;                              // guarded by m_mutex
     std::vector<Peer> m_peers;                          // guarded by m_mutex; in the order of joining

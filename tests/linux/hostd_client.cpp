@@ -4,8 +4,8 @@
 //       "state <old> <new> <reason>" or "peer <MAC> joined|left"
 //   hostd-client SOCKET --events-timed                      the same, each line after its arrival time in ns
 #include "platform/wlansvc/wlanapi.h"
+#include "service/Text.h"
 #include "sim/wlan/SimClient.h"
-#include "sim/wlan/Text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +36,7 @@ bool DropTo(const std::string& ids) {
 // With `timed`, each line starts with the wall clock in nanoseconds (as `date +%s%N` prints it).
 void PrintEvent(const std::string& event, bool timed) {
     pondwick::wlansvc::Notification n;
-    if (!pondwick::sim::ParseNotifyEvent(event, n)) {
+    if (!pondwick::service::ParseNotifyEvent(event, n)) {
         return;
     }
     if (timed) {
@@ -51,7 +51,7 @@ void PrintEvent(const std::string& event, bool timed) {
     } else if (n.code == wlan_hosted_network_peer_state_change && n.data.size() == 28) {
         DWORD newAuth = 0;
         std::memcpy(&newAuth, n.data.data() + 20, 4);
-        std::printf("peer %s %s\n", pondwick::sim::FormatMac(n.data.data()).c_str(),
+        std::printf("peer %s %s\n", pondwick::service::FormatMac(n.data.data()).c_str(),
                     newAuth == wlan_hosted_network_peer_state_authenticated ? "joined" : "left");
     }
     std::fflush(stdout);

@@ -2,7 +2,7 @@
 #include "hostd/Interfaces.h"
 #include "hostd/NatRules.h"
 #include "hostd/Neighbours.h"
-#include "sim/wlan/Text.h"
+#include "service/Text.h"
 
 #include <set>
 
@@ -56,7 +56,7 @@ TEST(ParseArpTable, ListsTheCompleteEntriesOfOneInterface) {
     const auto table = ParseArpTable(text, "hs0");
     ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(table[0].ip, "192.168.137.23");
-    EXPECT_EQ(sim::FormatMac(table[0].mac), "02-AA-00-00-00-01");
+    EXPECT_EQ(service::FormatMac(table[0].mac), "02-AA-00-00-00-01");
     EXPECT_FALSE(table[0].permanent);
     EXPECT_EQ(table[1].ip, "192.168.137.25");
     EXPECT_TRUE(table[1].permanent);

@@ -4,8 +4,8 @@
 #include "RealService.h"
 #include "platform/os/codepage.h"
 #include "platform/wlansvc/backend.h"
+#include "service/Text.h"
 #include "sim/wlan/SimClient.h"
-#include "sim/wlan/Text.h"
 
 #include <fstream>
 #include <iterator>
@@ -171,7 +171,7 @@ std::string ReadFile(const std::string& path) {
 // runs, its debug output (the activity log included) or the service's event stream.
 TEST_F(ServiceLossTest, TheKeyAppearsInNoCommandLineLogOrEvent) {
     const std::string newKey = "juniper-secret-77";
-    const std::string hexKey = sim::HexEncode(std::vector<BYTE>(newKey.begin(), newKey.end()));
+    const std::string hexKey = service::HexEncode(std::vector<BYTE>(newKey.begin(), newKey.end()));
     sim::SimClient watcher;
     ASSERT_EQ(watcher.Connect(sim::ServiceSocketPath()), 0);
     ASSERT_EQ(watcher.Attach(), 0);

@@ -4,8 +4,8 @@
 
 #include "platform/wlansvc/backend.h"
 #include "platform/wlansvc/wlanapi.h"
+#include "service/Text.h"
 #include "sim/wlan/InProcessBackend.h"
-#include "sim/wlan/Text.h"
 #include "sim/wlan/WlanService.h"
 #include "support/TestEnvironment.h"
 
@@ -31,7 +31,7 @@ protected:
 
     static std::vector<BYTE> Mac(const char* text) {
         BYTE mac[6]{};
-        EXPECT_TRUE(pondwick::sim::ParseMac(text, mac)) << text;
+        EXPECT_TRUE(pondwick::service::ParseMac(text, mac)) << text;
         return std::vector<BYTE>(mac, mac + 6);
     }
     DWORD Join(const char* mac, const std::string& ip = {}, const std::string& name = {}) {

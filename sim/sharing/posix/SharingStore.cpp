@@ -1,23 +1,15 @@
-// The sharing state file on POSIX: an exclusive flock on a lock file, and a write through a temporary file
-// renamed over the old state so that a reader never sees half a state.
+// The sharing state file on POSIX: an exclusive flock on the lock file.
 #include "sim/sharing/SharingStore.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pondwick::sim {
 
 namespace {
-
-HRESULT FromErrno(const std::string& what, const std::string& path, std::string* error) {
-    const int code = errno;
-    *error = what + " " + path + ": " + std::strerror(code);
-    return code == EACCES || code == EPERM ? E_ACCESSDENIED : E_FAIL;
-}
 
 class FileDescriptor {
 public:
@@ -37,116 +29,56 @@ private:
 
 } // namespace
 
-SharingStore::SharingStore(std::string directory) : m_directory(std::move(directory)) {}
-
-std::string SharingStore::StatePath() const {
-    return m_directory + "/sharing.state";
+std::string SharingStore::PathOf(const char* name) const {
+    return m_directory + "/" + name;
 }
 
-HRESULT SharingStore::Locked(const std::function<HRESULT(std::string* error)>& work, std::string* error) {
-    std::string ignored;
-    if (error == nullptr) {
-        error = &ignored;
-    }
-    if (m_directory.empty()) {
-        *error = "the simulated environment's folder is not available";
-        return E_ACCESSDENIED;
-    }
-    const std::string lockPath = m_directory + "/sharing.lock";
+HRESULT SharingStore::Failure(const std::string& what, const std::string& path, unsigned long code,
+                              std::string* error) {
+    const int number = static_cast<int>(code);
+    *error = what + " " + path + ": " + std::strerror(number);
+    return number == EACCES || number == EPERM ? E_ACCESSDENIED : E_FAIL;
+}
+
+HRESULT SharingStore::WithLockFile(const std::string& lockPath,
+                                   const std::function<HRESULT(std::string* error)>& work,
+                                   std::string* error) {
     FileDescriptor lockFile(open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (lockFile.Get() < 0) {
-        return FromErrno("cannot open", lockPath, error);
+        const int code = errno;
+        return Failure("cannot open", lockPath, code, error);
     }
-    // Blocks until every other reader and writer, in any process, is done.
     while (flock(lockFile.Get(), LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            return FromErrno("cannot lock", lockPath, error);
+        const int code = errno;
+        if (code != EINTR) {
+            return Failure("cannot lock", lockPath, code, error);
         }
     }
     return work(error); // closing the lock file releases the lock
 }
 
-HRESULT SharingStore::Load(SharingState* state, bool* existed, std::string* error) const {
+HRESULT SharingStore::ReadStateFile(std::string* text, std::string* error) const {
     const std::string path = StatePath();
     FileDescriptor file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (file.Get() < 0) {
-        if (errno == ENOENT) {
-            *existed = false;
-            *state = FreshMachine();
-            return S_OK;
-        }
-        return FromErrno("cannot open", path, error);
+        const int code = errno;
+        return code == ENOENT ? S_FALSE : Failure("cannot open", path, code, error);
     }
-    *existed = true;
-    std::string text;
     char buffer[4096];
     while (true) {
         const ssize_t n = read(file.Get(), buffer, sizeof buffer);
         if (n < 0) {
-            if (errno == EINTR) {
+            const int code = errno;
+            if (code == EINTR) {
                 continue;
             }
-            return FromErrno("cannot read", path, error);
+            return Failure("cannot read", path, code, error);
         }
         if (n == 0) {
-            break;
+            return S_OK;
         }
-        text.append(buffer, static_cast<std::size_t>(n));
+        text->append(buffer, static_cast<std::size_t>(n));
     }
-    std::string why;
-    if (!ParseState(text, state, &why)) {
-        *error = path + " is damaged (" + why + "); 'reset' starts a fresh machine";
-        return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
-    }
-    return S_OK;
-}
-
-HRESULT SharingStore::Store(const SharingState& state, std::string* error) const {
-    const std::string path = StatePath();
-    const std::string temporary = path + ".new";
-    const std::string text = SerializeState(state);
-    unlink(temporary.c_str());
-    FileDescriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (file.Get() < 0) {
-        return FromErrno("cannot create", temporary, error);
-    }
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = write(file.Get(), text.data() + written, text.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const HRESULT hr = FromErrno("cannot write", temporary, error);
-            unlink(temporary.c_str());
-            return hr;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        const HRESULT hr = FromErrno("cannot replace", path, error);
-        unlink(temporary.c_str());
-        return hr;
-    }
-    return S_OK;
-}
-
-HRESULT SharingStore::Transact(const std::function<bool(SharingState&)>& change, std::string* error) {
-    return Locked(
-        [&](std::string* why) {
-            SharingState state;
-            bool existed = false;
-            if (const HRESULT hr = Load(&state, &existed, why); FAILED(hr)) {
-                return hr;
-            }
-            const bool changed = change(state);
-            return changed || !existed ? Store(state, why) : S_OK;
-        },
-        error);
-}
-
-HRESULT SharingStore::Replace(const SharingState& state, std::string* error) {
-    return Locked([&](std::string* why) { return Store(state, why); }, error);
 }
 
 } // namespace pondwick::sim

@@ -1,5 +1,4 @@
-// The sharing state file on Windows: an exclusive lock on a lock file, and a write through a temporary file
-// moved over the old state so that a reader never sees half a state.
+// The sharing state file on Windows: an exclusive lock on the whole of the lock file.
 #include "sim/sharing/SharingStore.h"
 
 #include "platform/os/codepage.h"
@@ -7,12 +6,6 @@
 namespace pondwick::sim {
 
 namespace {
-
-HRESULT FromLastError(const std::string& what, const std::string& path, std::string* error) {
-    const DWORD code = GetLastError();
-    *error = what + " " + path + ": error " + std::to_string(code);
-    return code == ERROR_ACCESS_DENIED ? E_ACCESSDENIED : HRESULT_FROM_WIN32(code);
-}
 
 WString Wide(const std::string& path) {
     return os::Utf8ToUtf16(path);
@@ -36,120 +29,56 @@ private:
 
 } // namespace
 
-SharingStore::SharingStore(std::string directory) : m_directory(std::move(directory)) {}
-
-std::string SharingStore::StatePath() const {
-    return m_directory + "\\sharing.state";
+std::string SharingStore::PathOf(const char* name) const {
+    return m_directory + "\\" + name;
 }
 
-HRESULT SharingStore::Locked(const std::function<HRESULT(std::string* error)>& work, std::string* error) {
-    std::string ignored;
-    if (error == nullptr) {
-        error = &ignored;
-    }
-    if (m_directory.empty()) {
-        *error = "the simulated environment's folder is not available";
-        return E_ACCESSDENIED;
-    }
-    const std::string lockPath = m_directory + "\\sharing.lock";
+HRESULT SharingStore::Failure(const std::string& what, const std::string& path, unsigned long code,
+                              std::string* error) {
+    *error = what + " " + path + ": error " + std::to_string(code);
+    return code == ERROR_ACCESS_DENIED ? E_ACCESSDENIED : HRESULT_FROM_WIN32(static_cast<DWORD>(code));
+}
+
+HRESULT SharingStore::WithLockFile(const std::string& lockPath,
+                                   const std::function<HRESULT(std::string* error)>& work,
+                                   std::string* error) {
     FileHandle lockFile(CreateFileW(Wide(lockPath).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (lockFile.Get() == INVALID_HANDLE_VALUE) {
-        return FromLastError("cannot open", lockPath, error);
+        const DWORD code = GetLastError();
+        return Failure("cannot open", lockPath, code, error);
     }
-    // Blocks until every other reader and writer, in any process, is done.
     OVERLAPPED whole{};
     if (!LockFileEx(lockFile.Get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
-        return FromLastError("cannot lock", lockPath, error);
+        const DWORD code = GetLastError();
+        return Failure("cannot lock", lockPath, code, error);
     }
     const HRESULT hr = work(error);
     UnlockFileEx(lockFile.Get(), 0, MAXDWORD, MAXDWORD, &whole);
     return hr;
 }
 
-HRESULT SharingStore::Load(SharingState* state, bool* existed, std::string* error) const {
+HRESULT SharingStore::ReadStateFile(std::string* text, std::string* error) const {
     const std::string path = StatePath();
-    FileHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.Get() == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND) {
-            *existed = false;
-            *state = FreshMachine();
-            return S_OK;
-        }
-        SetLastError(code);
-        return FromLastError("cannot open", path, error);
+        return code == ERROR_FILE_NOT_FOUND ? S_FALSE : Failure("cannot open", path, code, error);
     }
-    *existed = true;
-    std::string text;
     char buffer[4096];
     while (true) {
         DWORD n = 0;
         if (!ReadFile(file.Get(), buffer, sizeof buffer, &n, nullptr)) {
-            return FromLastError("cannot read", path, error);
+            const DWORD code = GetLastError();
+            return Failure("cannot read", path, code, error);
         }
         if (n == 0) {
-            break;
+            return S_OK;
         }
-        text.append(buffer, n);
+        text->append(buffer, n);
     }
-    std::string why;
-    if (!ParseState(text, state, &why)) {
-        *error = path + " is damaged (" + why + "); 'reset' starts a fresh machine";
-        return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
-    }
-    return S_OK;
-}
-
-HRESULT SharingStore::Store(const SharingState& state, std::string* error) const {
-    const std::string path = StatePath();
-    const std::string temporary = path + ".new";
-    const std::string text = SerializeState(state);
-    const WString wideTemporary = Wide(temporary);
-    {
-        FileHandle file(CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file.Get() == INVALID_HANDLE_VALUE) {
-            return FromLastError("cannot create", temporary, error);
-        }
-        std::size_t written = 0;
-        while (written < text.size()) {
-            DWORD n = 0;
-            if (!WriteFile(file.Get(), text.data() + written, static_cast<DWORD>(text.size() - written), &n,
-                           nullptr)) {
-                const HRESULT hr = FromLastError("cannot write", temporary, error);
-                DeleteFileW(wideTemporary.c_str());
-                return hr;
-            }
-            written += n;
-        }
-    }
-    if (!MoveFileExW(wideTemporary.c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        const HRESULT hr = FromLastError("cannot replace", path, error);
-        DeleteFileW(wideTemporary.c_str());
-        return hr;
-    }
-    return S_OK;
-}
-
-HRESULT SharingStore::Transact(const std::function<bool(SharingState&)>& change, std::string* error) {
-    return Locked(
-        [&](std::string* why) {
-            SharingState state;
-            bool existed = false;
-            if (const HRESULT hr = Load(&state, &existed, why); FAILED(hr)) {
-                return hr;
-            }
-            const bool changed = change(state);
-            return changed || !existed ? Store(state, why) : S_OK;
-        },
-        error);
-}
-
-HRESULT SharingStore::Replace(const SharingState& state, std::string* error) {
-    return Locked([&](std::string* why) { return Store(state, why); }, error);
 }
 
 } // namespace pondwick::sim

@@ -1,20 +1,13 @@
-// Reading and writing the simulated wireless service's settings file.
-#include "sim/wlan/StateFile.h"
+// Reading and writing a wireless service's settings file.
+#include "service/StateFile.h"
 
-#include "sim/wlan/Text.h"
+#include "service/PrivateFile.h"
+#include "service/Text.h"
 
-#include <cerrno>
 #include <fstream>
 #include <sstream>
-#ifdef _WIN32
-#include "platform/os/codepage.h"
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
-namespace pondwick::sim {
+namespace pondwick::service {
 
 std::optional<PersistentSettings> LoadSettings(const std::string& path) {
     std::ifstream in(path);
@@ -77,52 +70,8 @@ bool SaveSettings(const std::string& path, const PersistentSettings& settings) {
          << "adapter=" << GuidToString(settings.adapterGuid) << '\n'
          << "key=" << HexEncode(settings.key) << '\n'
          << "key_type=" << (settings.keyIsPassphrase ? "passphrase" : "binary") << '\n';
-    const std::string body = text.str();
-#ifdef _WIN32
-    const std::string temporary = path + ".new";
-    // In the user's own folder, which others cannot read; written whole, then moved over the old file.
-    const WString wideTemporary = os::Utf8ToUtf16(temporary);
-    const HANDLE file = CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    DWORD written = 0;
-    bool ok = WriteFile(file, body.data(), static_cast<DWORD>(body.size()), &written, nullptr) &&
-              written == body.size() && FlushFileBuffers(file);
-    ok = CloseHandle(file) && ok;
-    if (!ok ||
-        !MoveFileExW(wideTemporary.c_str(), os::Utf8ToUtf16(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileW(wideTemporary.c_str());
-        return false;
-    }
-#else
-    const std::string temporary = path + ".new";
-    // The file holds the key: it is created private, never widened afterwards.
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = fchmod(fd, 0600) == 0;
-    std::size_t written = 0;
-    while (ok && written < body.size()) {
-        const ssize_t n = write(fd, body.data() + written, body.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        if (ok) {
-            written += static_cast<std::size_t>(n);
-        }
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
-#endif
-    return true;
+    // The file holds the key, and a crash must leave the old settings or the new ones.
+    return WritePrivateFile(path, text.str(), true);
 }
 
-} // namespace pondwick::sim
+} // namespace pondwick::service

@@ -1,4 +1,4 @@
-// The part of the simulated wireless service that survives a restart, and the file it lives in.
+// The part of a wireless service that survives a restart, and the file it lives in.
 #pragma once
 
 #include "platform/win/guid.h"
@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
-namespace pondwick::sim {
+namespace pondwick::service {
+
+// The IP device GUID of the hosted network's virtual adapter in fresh settings. The simulated machine reports
+// it, and its sharing service lists the adapter under it.
+inline constexpr GUID kHostedAdapterGuid{
+    0x7A3B9C21, 0x5E4D, 0x4F60, {0x9A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x60, 0x71}};
 
 struct PersistentSettings {
     std::vector<BYTE> name; // 0 to 32 bytes
@@ -25,4 +30,4 @@ std::optional<PersistentSettings> LoadSettings(const std::string& path);
 // the old settings or the new ones. Returns false when it could not.
 bool SaveSettings(const std::string& path, const PersistentSettings& settings);
 
-} // namespace pondwick::sim
+} // namespace pondwick::service
