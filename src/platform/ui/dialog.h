@@ -36,6 +36,7 @@ protected:
 
 private:
     friend class pondwick::ui::detail::DialogPeer;
+    friend INT_PTR pondwick::ui::detail::RunDialog(CDialog& dialog, CWnd* owner);
 
     UINT m_templateId;
     CWnd* m_pParentWnd;

@@ -5,12 +5,16 @@
 #include "platform/ui/types.h"
 
 class CDataExchange;
+class CWnd;
 class CDialog;
 class CMenu;
 
 namespace pondwick::ui::detail {
 class WidgetPeer;
 class DialogPeer;
+template <class Peer>
+class AttachedWrappers;
+INT_PTR RunDialog(CDialog& dialog, CWnd* owner);
 } // namespace pondwick::ui::detail
 
 // Every operation on a wrapper that is not attached to a window does nothing and reports failure (FALSE,
@@ -85,6 +89,8 @@ private:
     friend class CDialog;
     friend class pondwick::ui::detail::WidgetPeer;
     friend class pondwick::ui::detail::DialogPeer;
+    friend class pondwick::ui::detail::AttachedWrappers<pondwick::ui::detail::WidgetPeer>;
+    friend INT_PTR pondwick::ui::detail::RunDialog(CDialog& dialog, CWnd* owner);
     friend void DDX_Control(CDataExchange* dx, int id, CWnd& control);
     friend LRESULT DispatchToWindow(CWnd& window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -1,7 +1,8 @@
-// The application object and the program's start on the toolkit. Qt code lives here.
+// The program's start on the toolkit, and what the application object does there. Qt code lives here.
 #include "platform/ui/app.h"
 
 #include "platform/os/debug.h"
+#include "platform/ui/edge.h"
 #include "platform/ui/qt/dialog_peer.h"
 
 #include <cstdio>
@@ -16,8 +17,6 @@
 #include <QWindow>
 
 namespace {
-
-CWinApp* g_app = nullptr; // set by the one application object's constructor
 
 struct Screenshot {
     QString path;
@@ -53,36 +52,9 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
     return init != nullptr && init->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
 }
 
-void AfxEnableControlContainer() {}
-
-CWinApp::CWinApp(LPCWSTR appName) {
-    if (appName != nullptr) {
-        m_strAppName = appName;
-    }
-    g_app = this;
-}
-
-CWinApp::~CWinApp() {
-    if (g_app == this) {
-        g_app = nullptr;
-    }
-}
-
 // A desktop without a restart manager has nothing to register with; the flags stay for whoever adds one.
 BOOL CWinApp::InitInstance() {
     return TRUE;
-}
-
-int CWinApp::ExitInstance() {
-    return 0;
-}
-
-void CWinApp::SetRegistryKey(LPCWSTR company) {
-    m_strRegistryKey = company != nullptr ? company : TEXT("");
-}
-
-CWinApp* AfxGetApp() {
-    return g_app;
 }
 
 namespace pondwick::ui {
@@ -99,14 +71,7 @@ int AfxWinMain(int argc, char** argv, const ResourceModule& resources) {
         }
         g_screenshot = screenshot;
     }
-    CWinApp* app = AfxGetApp();
-    if (app == nullptr) {
-        return 1;
-    }
-    int exitCode = 0;
-    if (!app->InitInstance()) {
-        exitCode = app->ExitInstance();
-    }
+    const int exitCode = detail::RunApplication();
     SetResourceModule(nullptr);
     return exitCode;
 }

@@ -2,6 +2,7 @@
 // lives here.
 #include "platform/ui/qt/dialog_peer.h"
 
+#include "platform/ui/edge.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/qt/icon.h"

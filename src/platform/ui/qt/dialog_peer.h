@@ -92,10 +92,6 @@ private:
     int m_result = -1;
 };
 
-// The current modal hook's answer for the request, or nullopt when there is no hook or it lets the window
-// run.
-std::optional<INT_PTR> AskModalHook(const ModalRequest& request);
-
 // Tells the application that a dialog's modal loop is about to start (demonstration screenshots).
 void NotifyDialogShown(DialogPeer& dialog);
 // Called when a dialog is closed (WM_CLOSE reached the framework), before it ends.

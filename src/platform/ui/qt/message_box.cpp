@@ -1,8 +1,8 @@
-// Message boxes on the toolkit, and the modal hook. Qt code lives here.
+// Message boxes on the toolkit. Qt code lives here.
 #include "platform/ui/message_box.h"
 
-#include "platform/ui/app.h"
-#include "platform/ui/qt/dialog_peer.h"
+#include "platform/ui/edge.h"
+#include "platform/ui/qt/peer.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -10,8 +10,6 @@
 #include <QMessageBox>
 
 namespace {
-
-pondwick::ui::ModalHook g_hook; // window thread only
 
 // A box waits for the user, so it shows the arrow even when it opens in the middle of busy work under the
 // wait cursor; the busy work's cursor comes back when the box goes.
@@ -37,48 +35,19 @@ private:
 
 } // namespace
 
-namespace pondwick::ui {
+namespace pondwick::ui::detail {
 
-ModalHook SetModalHook(ModalHook hook) {
-    ModalHook previous = std::move(g_hook);
-    g_hook = std::move(hook);
-    return previous;
-}
-
-namespace detail {
-
-std::optional<INT_PTR> AskModalHook(const ModalRequest& request) {
-    // A copy, so that the hook may replace itself while it runs.
-    const ModalHook hook = g_hook;
-    if (!hook) {
-        return std::nullopt;
-    }
-    return hook(request);
-}
-
-} // namespace detail
-} // namespace pondwick::ui
-
-int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
-    using pondwick::ui::ModalRequest;
+int ShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     const CString body = text != nullptr ? CString(text) : CString();
-    const ModalRequest request{ModalRequest::Kind::MessageBox,
-                               owner,
-                               body,
-                               caption != nullptr ? CString(caption) : CString(),
-                               caption != nullptr,
-                               type,
-                               0,
-                               nullptr};
     // Before the hook, so that a hook answering for the user sees the box as the user would.
     const ArrowWhileBoxShows arrow;
-    if (auto answer = pondwick::ui::detail::AskModalHook(request); answer.has_value()) {
+    if (auto answer = AskModalHookForBox(owner, text, caption, type); answer.has_value()) {
         return static_cast<int>(*answer);
     }
     if (QApplication::instance() == nullptr) {
         return 0;
     }
-    auto* ownerPeer = owner != nullptr ? pondwick::ui::detail::WidgetPeer::FromHwnd(owner) : nullptr;
+    auto* ownerPeer = owner != nullptr ? WidgetPeer::FromHwnd(owner) : nullptr;
     QWidget* ownerWidget = ownerPeer != nullptr ? ownerPeer->Widget() : nullptr;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (type & 0xF0) {
@@ -102,16 +71,12 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     return IDOK;
 }
 
-int AfxMessageBox(LPCWSTR text, UINT type) {
-    if ((type & 0xF0) == 0) {
-        type |= MB_ICONEXCLAMATION;
-    }
-    CWinApp* app = AfxGetApp();
-    CString caption = app != nullptr ? app->m_strAppName : CString();
-    if (caption.empty()) {
-        caption =
-            pondwick::ui::detail::FromQString(QFileInfo(QCoreApplication::applicationFilePath()).baseName());
-    }
-    HWND owner = app != nullptr && app->m_pMainWnd != nullptr ? app->m_pMainWnd->GetSafeHwnd() : nullptr;
-    return MessageBoxW(owner, text, caption.c_str(), type);
+CString ProgramName() {
+    return FromQString(QFileInfo(QCoreApplication::applicationFilePath()).baseName());
+}
+
+} // namespace pondwick::ui::detail
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    return pondwick::ui::detail::ShowMessageBox(owner, text, caption, type);
 }

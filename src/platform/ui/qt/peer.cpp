@@ -99,19 +99,13 @@ WidgetPeer::WidgetPeer(DialogPeer* dialog, QWidget* widget, int id, ControlKind 
 }
 
 WidgetPeer::~WidgetPeer() {
-    for (CWnd* wrapper : m_wrappers) {
-        wrapper->m_peer = nullptr;
-        wrapper->m_hWnd = nullptr;
-    }
-    m_wrappers.clear();
+    m_wrappers.DetachAll();
     PeersByHandle().erase(m_hwnd);
 }
 
 void WidgetPeer::SetHwnd(HWND window) {
     PeersByHandle().erase(m_hwnd);
-    for (CWnd* wrapper : m_wrappers) {
-        wrapper->m_hWnd = window;
-    }
+    m_wrappers.SetHwnd(window);
     m_hwnd = window;
     PeersByHandle()[window] = this;
 }
@@ -128,32 +122,6 @@ WidgetPeer* WidgetPeer::FromWidget(const QWidget* widget) {
         }
     }
     return nullptr;
-}
-
-void WidgetPeer::Attach(CWnd& wrapper) {
-    if (wrapper.m_peer == this) {
-        return;
-    }
-    if (wrapper.m_peer != nullptr) {
-        wrapper.m_peer->Detach(wrapper);
-    }
-    wrapper.m_peer = this;
-    wrapper.m_hWnd = m_hwnd;
-    m_wrappers.push_back(&wrapper);
-}
-
-void WidgetPeer::Detach(CWnd& wrapper) {
-    m_wrappers.erase(std::remove(m_wrappers.begin(), m_wrappers.end(), &wrapper), m_wrappers.end());
-    wrapper.m_peer = nullptr;
-    wrapper.m_hWnd = nullptr;
-}
-
-CWnd& WidgetPeer::GenericWrapper() {
-    if (!m_generic) {
-        m_generic = std::make_unique<CWnd>();
-        Attach(*m_generic);
-    }
-    return *m_generic;
 }
 
 DWORD WidgetPeer::Style() const {

@@ -2,6 +2,7 @@
 // bookkeeping (the toolkit owns the widgets). Qt code lives here, and only the framework includes it.
 #pragma once
 
+#include "platform/ui/attached_wrappers.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/wnd.h"
 
@@ -30,10 +31,10 @@ public:
     static WidgetPeer* FromHwnd(HWND window);
     static WidgetPeer* FromWidget(const QWidget* widget);
 
-    void Attach(CWnd& wrapper);
-    void Detach(CWnd& wrapper);
+    void Attach(CWnd& wrapper) { m_wrappers.Attach(*this, m_hwnd, wrapper); }
+    void Detach(CWnd& wrapper) { m_wrappers.Detach(wrapper); }
     // The wrapper GetDlgItem hands out; owned by the peer.
-    CWnd& GenericWrapper();
+    CWnd& GenericWrapper() { return m_wrappers.Generic(*this, m_hwnd); }
 
     // The control messages the window code sends by name, and the window operations of CWnd.
     virtual LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam);
@@ -72,8 +73,7 @@ private:
     ControlKind m_kind;
     DWORD m_style;
     HWND m_hwnd;
-    std::vector<CWnd*> m_wrappers;
-    std::unique_ptr<CWnd> m_generic;
+    AttachedWrappers<WidgetPeer> m_wrappers;
 };
 
 // Shows a link control's markup: <a ...>text</a> becomes a link, everything else plain text.

@@ -52,34 +52,6 @@ void StartToolkit(const ResourceModule& resources) {
     SetResourceModule(&resources);
 }
 
-namespace {
-
-INT_PTR Run(CDialog& dialog, const std::function<void()>& body, std::optional<INT_PTR> endWith) {
-    bool ran = false;
-    ModalHook previous;
-    previous = SetModalHook([&](const ModalRequest& request) -> std::optional<INT_PTR> {
-        if (request.kind != ModalRequest::Kind::Dialog || request.dialog != &dialog || ran) {
-            return previous ? previous(request) : std::nullopt;
-        }
-        ran = true;
-        body();
-        return endWith; // ignored when the body has ended the dialog already
-    });
-    const INT_PTR result = dialog.DoModal();
-    SetModalHook(previous);
-    return result;
-}
-
-} // namespace
-
-INT_PTR RunModal(CDialog& dialog, const std::function<void()>& body) {
-    return Run(dialog, body, IDCANCEL);
-}
-
-INT_PTR RunModalUntilEnded(CDialog& dialog, const std::function<void()>& body) {
-    return Run(dialog, body, std::nullopt);
-}
-
 bool ProcessMessagesUntil(const std::function<bool()>& done, int limitMs) {
     const QDeadlineTimer deadline(limitMs);
     while (!done()) {

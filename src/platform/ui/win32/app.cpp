@@ -1,28 +1,9 @@
-// The application object, the program's start, and the program's own resource module. Windows code lives
-// here.
+// The program's start, what the application object does on the system, and the program's own resource
+// module. Windows code lives here.
 #include "platform/ui/app.h"
 
+#include "platform/ui/edge.h"
 #include "platform/ui/win32/system_headers.h"
-
-namespace {
-CWinApp* g_app = nullptr; // set by the one application object's constructor
-} // namespace
-
-// The control container serves ActiveX controls, which the program's templates do not hold.
-void AfxEnableControlContainer() {}
-
-CWinApp::CWinApp(LPCWSTR appName) {
-    if (appName != nullptr) {
-        m_strAppName = appName;
-    }
-    g_app = this;
-}
-
-CWinApp::~CWinApp() {
-    if (g_app == this) {
-        g_app = nullptr;
-    }
-}
 
 BOOL CWinApp::InitInstance() {
     if ((m_dwRestartManagerSupportFlags & AFX_RESTART_MANAGER_SUPPORT_RESTART) != 0) {
@@ -30,18 +11,6 @@ BOOL CWinApp::InitInstance() {
         RegisterApplicationRestart(nullptr, 0);
     }
     return TRUE;
-}
-
-int CWinApp::ExitInstance() {
-    return 0;
-}
-
-void CWinApp::SetRegistryKey(LPCWSTR company) {
-    m_strRegistryKey = company != nullptr ? company : L"";
-}
-
-CWinApp* AfxGetApp() {
-    return g_app;
 }
 
 HINSTANCE AfxGetResourceHandle() {
@@ -73,14 +42,7 @@ namespace pondwick::ui {
 
 int AfxWinMain(int, char**, const ResourceModule& resources) {
     SetResourceModule(&resources);
-    CWinApp* app = AfxGetApp();
-    if (app == nullptr) {
-        return 1;
-    }
-    int exitCode = 0;
-    if (!app->InitInstance()) {
-        exitCode = app->ExitInstance();
-    }
+    const int exitCode = detail::RunApplication();
     SetResourceModule(nullptr);
     return exitCode;
 }

@@ -2,7 +2,7 @@
 // the framework sees its messages, and run in a modal loop of the framework's own. Windows code lives here.
 #include "platform/ui/dialog.h"
 
-#include "platform/ui/app.h"
+#include "platform/ui/edge.h"
 #include "platform/ui/win32/peer.h"
 
 #include <algorithm>
@@ -16,8 +16,7 @@ std::map<HWND, DialogPeer*>& Dialogs() {
     return dialogs;
 }
 
-bool g_keepHidden = false;             // window thread only
-ModalHandler g_modalHandler = nullptr; // window thread only
+bool g_keepHidden = false; // window thread only
 
 // Posted at the end of WM_INITDIALOG: the modal loop is running once it arrives.
 UINT ModalStartedMessage() {
@@ -27,57 +26,17 @@ UINT ModalStartedMessage() {
 
 } // namespace
 
-void SetModalHandler(ModalHandler handler) {
-    g_modalHandler = handler;
-}
-
-std::optional<INT_PTR> AskModalHandler(const ModalRequest& request) {
-    return g_modalHandler != nullptr ? g_modalHandler(request) : std::nullopt;
-}
-
 void KeepDialogsHidden(bool hidden) {
     g_keepHidden = hidden;
 }
 
 WidgetPeer::~WidgetPeer() {
-    for (CWnd* wrapper : m_wrappers) {
-        wrapper->m_peer = nullptr;
-        wrapper->m_hWnd = nullptr;
-    }
-    m_wrappers.clear();
+    m_wrappers.DetachAll();
 }
 
 void WidgetPeer::SetHwnd(HWND window) {
     m_hwnd = window;
-    for (CWnd* wrapper : m_wrappers) {
-        wrapper->m_hWnd = window;
-    }
-}
-
-void WidgetPeer::Attach(CWnd& wrapper) {
-    if (wrapper.m_peer == this) {
-        return;
-    }
-    if (wrapper.m_peer != nullptr) {
-        wrapper.m_peer->Detach(wrapper);
-    }
-    wrapper.m_peer = this;
-    wrapper.m_hWnd = m_hwnd;
-    m_wrappers.push_back(&wrapper);
-}
-
-void WidgetPeer::Detach(CWnd& wrapper) {
-    m_wrappers.erase(std::remove(m_wrappers.begin(), m_wrappers.end(), &wrapper), m_wrappers.end());
-    wrapper.m_peer = nullptr;
-    wrapper.m_hWnd = nullptr;
-}
-
-CWnd& WidgetPeer::GenericWrapper() {
-    if (!m_generic) {
-        m_generic = std::make_unique<CWnd>();
-        Attach(*m_generic);
-    }
-    return *m_generic;
+    m_wrappers.SetHwnd(window);
 }
 
 DialogPeer::DialogPeer(CDialog& owner) : WidgetPeer(this, nullptr), m_owner(owner) {}
@@ -159,7 +118,7 @@ LRESULT CALLBACK DialogPeer::SubclassProc(HWND window, UINT message, WPARAM wPar
     if (message == ModalStartedMessage()) {
         const ModalRequest request{ModalRequest::Kind::Dialog,    window,        {}, {}, false, 0,
                                    peer->m_owner.GetTemplateId(), &peer->m_owner};
-        if (auto answer = AskModalHandler(request); answer.has_value() && !peer->m_ended) {
+        if (auto answer = AskModalHook(request); answer.has_value() && !peer->m_ended) {
             peer->End(static_cast<int>(*answer));
         }
         return 0;
@@ -226,6 +185,18 @@ void DialogPeer::End(int result) {
     }
 }
 
+INT_PTR RunDialog(CDialog& dialog, CWnd* owner) {
+    std::vector<BYTE> dialogTemplate = LoadDialogTemplate(dialog.m_templateId);
+    if (dialogTemplate.empty()) {
+        return -1;
+    }
+    HWND ownerWindow = owner != nullptr ? owner->GetSafeHwnd() : nullptr;
+    dialog.m_dialogPeer = std::make_unique<DialogPeer>(dialog);
+    const INT_PTR result = dialog.m_dialogPeer->Run(dialogTemplate, ownerWindow);
+    dialog.m_dialogPeer.reset(); // destroys the window and detaches the dialog's wrapper and every control's
+    return result;
+}
+
 } // namespace pondwick::ui::detail
 
 using pondwick::ui::detail::DialogPeer;
@@ -234,65 +205,10 @@ CDialog::CDialog(UINT templateId, CWnd* parent) : m_templateId(templateId), m_pP
 
 CDialog::~CDialog() = default;
 
-INT_PTR CDialog::DoModal() {
-    if (m_dialogPeer != nullptr) {
-        return -1;
-    }
-    std::vector<BYTE> dialogTemplate = pondwick::ui::detail::LoadDialogTemplate(m_templateId);
-    if (dialogTemplate.empty()) {
-        return -1;
-    }
-    // Without a parent the main window owns the dialog, as long as it is a different, living window.
-    CWnd* owner = m_pParentWnd;
-    if (owner == nullptr && AfxGetApp() != nullptr && AfxGetApp()->m_pMainWnd != this) {
-        owner = AfxGetApp()->m_pMainWnd;
-    }
-    HWND ownerWindow = owner != nullptr ? owner->GetSafeHwnd() : nullptr;
-    m_dialogPeer = std::make_unique<DialogPeer>(*this);
-    const INT_PTR result = m_dialogPeer->Run(dialogTemplate, ownerWindow);
-    m_dialogPeer.reset(); // destroys the window and detaches this wrapper and every control wrapper
-    return result;
-}
-
 void CDialog::EndDialog(int result) {
     if (m_dialogPeer != nullptr) {
         m_dialogPeer->End(result);
     }
-}
-
-BOOL CDialog::OnInitDialog() {
-    UpdateData(FALSE);
-    return TRUE;
-}
-
-void CDialog::OnOK() {
-    if (UpdateData(TRUE)) {
-        EndDialog(IDOK);
-    }
-}
-
-void CDialog::OnCancel() {
-    EndDialog(IDCANCEL);
-}
-
-BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    if (message == WM_INITDIALOG) {
-        *result = OnInitDialog();
-        return TRUE;
-    }
-    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
-        if (LOWORD(wParam) == IDOK) {
-            OnOK();
-            *result = 0;
-            return TRUE;
-        }
-        if (LOWORD(wParam) == IDCANCEL) {
-            OnCancel();
-            *result = 0;
-            return TRUE;
-        }
-    }
-    return CWnd::OnWndMsg(message, wParam, lParam, result);
 }
 
 LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -2,6 +2,7 @@
 // dialog's modal state, and the seams tests use. Windows code lives here, and only the framework includes it.
 #pragma once
 
+#include "platform/ui/attached_wrappers.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/menu.h"
@@ -27,10 +28,10 @@ public:
 
     HWND Hwnd() const { return m_hwnd; }
     DialogPeer* Dialog() const { return m_dialog; }
-    void Attach(CWnd& wrapper);
-    void Detach(CWnd& wrapper);
+    void Attach(CWnd& wrapper) { m_wrappers.Attach(*this, m_hwnd, wrapper); }
+    void Detach(CWnd& wrapper) { m_wrappers.Detach(wrapper); }
     // A wrapper owned by the peer, for GetDlgItem and GetFocus.
-    CWnd& GenericWrapper();
+    CWnd& GenericWrapper() { return m_wrappers.Generic(*this, m_hwnd); }
 
 protected:
     void SetHwnd(HWND window);
@@ -38,8 +39,7 @@ protected:
 private:
     DialogPeer* m_dialog;
     HWND m_hwnd;
-    std::vector<CWnd*> m_wrappers;
-    std::unique_ptr<CWnd> m_generic;
+    AttachedWrappers<WidgetPeer> m_wrappers;
 };
 
 // A modal dialog: its window, subclassed so that every message reaches the dialog's WindowProc, its controls'
@@ -86,15 +86,8 @@ std::vector<BYTE> LoadDialogTemplate(UINT id);
 // The same template built in memory from the table.
 std::vector<BYTE> BuildDialogTemplate(const DialogTemplate& dialogTemplate);
 
-// The test framework's seams; the program leaves them unset. The handler answers modal windows as the modal
-// hook does.
-using ModalHandler = std::optional<INT_PTR> (*)(const ModalRequest& request);
-void SetModalHandler(ModalHandler handler);
-std::optional<INT_PTR> AskModalHandler(const ModalRequest& request);
-// Dialogs then run their modal loops without ever being shown, which tests do many times faster.
+// The test framework's seam; the program leaves it unset. Dialogs then run their modal loops without ever
+// being shown, which tests do many times faster.
 void KeepDialogsHidden(bool hidden);
-
-// The box of MessageBoxW, AfxMessageBox and CWnd::MessageBox, through the modal handler.
-int ShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 } // namespace pondwick::ui::detail

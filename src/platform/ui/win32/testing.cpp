@@ -11,29 +11,6 @@
 #include <cstring>
 #include <cwchar>
 
-namespace {
-
-pondwick::ui::ModalHook g_hook; // window thread only
-
-std::optional<INT_PTR> AskHook(const pondwick::ui::ModalRequest& request) {
-    // A copy, so that the hook may replace itself while it runs.
-    const pondwick::ui::ModalHook hook = g_hook;
-    return hook ? hook(request) : std::nullopt;
-}
-
-} // namespace
-
-namespace pondwick::ui {
-
-ModalHook SetModalHook(ModalHook hook) {
-    ModalHook previous = std::move(g_hook);
-    g_hook = std::move(hook);
-    detail::SetModalHandler(g_hook ? &AskHook : nullptr);
-    return previous;
-}
-
-} // namespace pondwick::ui
-
 namespace pondwick::ui::test {
 
 namespace {
@@ -119,34 +96,6 @@ void StartToolkit(const ResourceModule& resources) {
     }();
     (void)started;
     SetResourceModule(&resources);
-}
-
-namespace {
-
-INT_PTR Run(CDialog& dialog, const std::function<void()>& body, std::optional<INT_PTR> endWith) {
-    bool ran = false;
-    ModalHook previous;
-    previous = SetModalHook([&](const ModalRequest& request) -> std::optional<INT_PTR> {
-        if (request.kind != ModalRequest::Kind::Dialog || request.dialog != &dialog || ran) {
-            return previous ? previous(request) : std::nullopt;
-        }
-        ran = true;
-        body();
-        return endWith; // ignored when the body has ended the dialog already
-    });
-    const INT_PTR result = dialog.DoModal();
-    SetModalHook(previous);
-    return result;
-}
-
-} // namespace
-
-INT_PTR RunModal(CDialog& dialog, const std::function<void()>& body) {
-    return Run(dialog, body, IDCANCEL);
-}
-
-INT_PTR RunModalUntilEnded(CDialog& dialog, const std::function<void()>& body) {
-    return Run(dialog, body, std::nullopt);
 }
 
 bool ProcessMessagesUntil(const std::function<bool()>& done, int limitMs) {

@@ -1,12 +1,7 @@
-// Window wrappers over the system's windows. Windows code lives here.
+// Window wrappers over the system's windows: the calls that ask the system. Windows code lives here.
 #include "platform/ui/wnd.h"
 
-#include "platform/ui/data_exchange.h"
-#include "platform/ui/wait_cursor.h"
 #include "platform/ui/win32/peer.h"
-
-#include <memory>
-#include <vector>
 
 using pondwick::ui::detail::DialogPeer;
 using pondwick::ui::detail::WidgetPeer;
@@ -94,10 +89,6 @@ int CWnd::GetDlgCtrlID() const {
     return m_hWnd != nullptr ? ::GetDlgCtrlID(m_hWnd) : 0;
 }
 
-void CWnd::Invalidate(BOOL erase) {
-    InvalidateRect(nullptr, erase);
-}
-
 void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
     if (m_hWnd != nullptr) {
         ::InvalidateRect(m_hWnd, rect, erase);
@@ -114,16 +105,8 @@ void CWnd::GetClientRect(RECT* rect) const {
     }
 }
 
-void CWnd::SetIcon(HICON icon, BOOL big) {
-    SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-}
-
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return m_hWnd != nullptr ? SendMessageW(m_hWnd, message, wParam, lParam) : 0;
-}
-
-BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    return m_hWnd != nullptr ? PostMessageW(m_hWnd, message, wParam, lParam) : FALSE;
 }
 
 CWnd* CWnd::GetDlgItem(int id) const {
@@ -148,75 +131,7 @@ BOOL CWnd::KillTimer(UINT_PTR id) {
     return m_hWnd != nullptr ? ::KillTimer(m_hWnd, id) : FALSE;
 }
 
-int CWnd::MessageBox(LPCWSTR text, LPCWSTR caption, UINT type) {
-    return pondwick::ui::detail::ShowMessageBox(m_hWnd, text, caption, type);
-}
-
-namespace {
-// The wait cursors this window thread has begun through the Begin/End pairs.
-thread_local std::vector<std::unique_ptr<CWaitCursor>> t_waitCursors;
-} // namespace
-
-void CWnd::BeginWaitCursor() {
-    t_waitCursors.push_back(std::make_unique<CWaitCursor>());
-}
-
-void CWnd::EndWaitCursor() {
-    if (!t_waitCursors.empty()) {
-        t_waitCursors.pop_back();
-    }
-}
-
-void CWnd::RestoreWaitCursor() {
-    if (!t_waitCursors.empty()) {
-        t_waitCursors.back()->Restore();
-    }
-}
-
-BOOL CWnd::UpdateData(BOOL saveAndValidate) {
-    CDataExchange exchange(this, saveAndValidate);
-    DoDataExchange(&exchange);
-    return exchange.Failed() ? FALSE : TRUE;
-}
-
-LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    const CurrentMessage saved = m_current;
-    m_current = {message, wParam, lParam};
-    LRESULT result = 0;
-    if (!OnWndMsg(message, wParam, lParam, &result)) {
-        result = DefWindowProc(message, wParam, lParam);
-    }
-    m_current = saved;
-    return result;
-}
-
-BOOL CWnd::OnWndMsg(UINT, WPARAM, LPARAM, LRESULT*) {
-    return FALSE;
-}
-
-void CWnd::DoDataExchange(CDataExchange*) {}
-
-LRESULT CWnd::Default() {
-    return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam);
-}
-
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     DialogPeer* dialog = m_hWnd != nullptr ? DialogPeer::FromHwnd(m_hWnd) : nullptr;
     return dialog != nullptr ? dialog->CallDefault(message, wParam, lParam) : 0;
-}
-
-void CWnd::OnSysCommand(UINT, LPARAM) {
-    Default();
-}
-
-void CWnd::OnPaint() {
-    Default();
-}
-
-void CWnd::OnClose() {
-    Default();
-}
-
-LRESULT DispatchToWindow(CWnd& window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return window.WindowProc(message, wParam, lParam);
 }
