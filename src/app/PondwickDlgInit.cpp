@@ -110,12 +110,14 @@ BOOL CPondwickDlg::OnInitDialog() {
             m_bIcsUsable = false;
             MessageBoxW(m_hWnd, !m_bIsAdmin ? kNotAdminMessage : kPolicyMessage, nullptr, MB_ICONERROR);
             m_EditSsid.SetFocus();
+        } else if (m_hrIcsCreate = CIcsController::Create(m_pIcsController); FAILED(m_hrIcsCreate)) {
+            // No sharing manager at all means no ICS controls, as without the rights to use them; the
+            // hotspot itself does not depend on it.
+            LogActivity(TEXT("Failed to initialize ICS manager."));
+            result = FALSE;
+            m_ComboSource.EnableWindow(FALSE);
+            m_bIcsUsable = false;
         } else {
-            if (FAILED(CIcsController::Create(m_pIcsController))) {
-                LogActivity(TEXT("Failed to initialize ICS manager."));
-                result = FALSE;
-                break;
-            }
             LogActivity(TEXT("Successfully initialized ICS manager."));
             RebuildIcsConnectionList();
         }
