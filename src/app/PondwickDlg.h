@@ -49,6 +49,9 @@ protected:
 
     // Start-up and routing.
     HRESULT InitWifiManager();
+    // Tells the user, once at start-up, why the hosted network cannot be used: the system's text of `hr`
+    // and what to do about it.
+    void ShowHostedNetworkCause(HRESULT hr);
 
     // Starting and stopping. Results are 0 on success, else the failing operation's result code.
     void OnClickedStart();

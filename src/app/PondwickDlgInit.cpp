@@ -122,13 +122,21 @@ BOOL CPondwickDlg::OnInitDialog() {
             RebuildIcsConnectionList();
         }
 
-        if (FAILED(InitWifiManager())) {
+        if (const HRESULT hr = InitWifiManager(); FAILED(hr)) {
             LogActivity(TEXT("Failed to initialize WiFi manager."));
+            ShowHostedNetworkCause(hr);
             result = FALSE;
             break;
         }
         LogActivity(TEXT("Successfully initialized WiFi manager."));
         LoadHostedNetworkSettings();
+
+        // A driver that cannot host a network, or a radio that is off, leaves the network unavailable from
+        // the start: Start could only fail with a bare code, so the cause is told now.
+        if (WLAN_HOSTED_NETWORK_STATE state = wlan_hosted_network_idle;
+            m_HostedNetwork.QueryState(state) == S_OK && state == wlan_hosted_network_unavailable) {
+            ShowHostedNetworkCause(HRESULT_FROM_WIN32(ERROR_INVALID_STATE));
+        }
 
         if (m_bIsAdmin && m_bIcsPolicyAllowed) {
             RefreshInternetSources();

@@ -698,7 +698,9 @@ void FaultSweepTest::Expect(Phase phase, Outcome outcome, Stored stored, const O
         EXPECT_TRUE(IsOrderedSubset(seen.sources, allSources));
         break;
     case Outcome::WifiManagerFails:
-        EXPECT_TRUE(seen.boxes.empty());
+        // The one box that tells why the hotspot cannot be used.
+        ASSERT_EQ(seen.boxes.size(), 1u);
+        EXPECT_TRUE(seen.boxes[0].ends_with(TEXT("Error code 8007001f."))) << os::Utf16ToUtf8(seen.boxes[0]);
         EXPECT_TRUE(Contains(lines, kIcsInitialized));
         EXPECT_TRUE(Contains(lines, kWifiFailed));
         EXPECT_FALSE(seen.sinkAttached);

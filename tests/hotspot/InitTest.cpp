@@ -4,6 +4,7 @@
 #include "res/resource.h"
 #include "sim/sharing/SharingState.h"
 
+#include <functional>
 
 namespace pondwick::test {
 namespace {
@@ -181,6 +182,47 @@ TEST_F(InitTest, WithoutASharingManagerTheHotspotWorksWithoutIcsControls) {
         ClickStop();
         EXPECT_FALSE(dlg.m_ComboSource.IsWindowEnabled());
     });
+}
+
+TEST_F(InitTest, AHostedNetworkThatCannotBeUsedIsExplainedOnceAtStartUp) {
+    constexpr WCHAR kNoService[] = TEXT(
+        "The wireless service is not running, so there is no Wi-Fi adapter to host the network: this ")
+        TEXT("computer may have none, or the service has been stopped. Start the wireless service, or use a ")
+            TEXT("computer with a Wi-Fi adapter.\n\nThe service has not been started. Error code 80070426.");
+    constexpr WCHAR kUnavailable[] = TEXT(
+        "The hosted network is not available: this Wi-Fi adapter's driver cannot host a network, or the ")
+        TEXT("adapter is switched off. Switch Wi-Fi on, or use an adapter whose driver supports the hosted ")
+            TEXT("network.\n\nThe resource is not in the correct state to perform the requested operation. ")
+                TEXT("Error code 8007139f.");
+    static const struct {
+        const char* what;
+        std::function<void(sim::WlanService&)> arrange;
+        const WCHAR* box; // null: none
+    } kCases[] = {
+        {"no wireless service",
+         [](sim::WlanService& s) { s.SetFault("WlanOpenHandle", 1062, sim::FaultMode::Once); }, kNoService},
+        {"radio unavailable", [](sim::WlanService& s) { s.SetRadio(false); }, kUnavailable},
+        {"a usable hosted network", [](sim::WlanService& s) { s.SetRadio(true); }, nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        c.arrange(m_service);
+        m_boxes.clear();
+        HotspotDlg window;
+        ui::test::RunModal(window, [&] {
+            EXPECT_EQ(BoxTexts(), c.box != nullptr ? std::vector<WString>{c.box} : std::vector<WString>{});
+            if (!m_boxes.empty()) {
+                EXPECT_EQ(m_boxes.front().owner, window.GetSafeHwnd());
+            }
+            m_boxes.clear();
+            // Only start-up tells it; a start afterwards shows its own failure alone.
+            if (c.box != nullptr) {
+                window.m_BtnStart.EnableWindow(TRUE);
+                ui::test::ClickButton(window.m_BtnStart);
+                EXPECT_EQ(BoxTexts().size(), 1u);
+            }
+        });
+    }
 }
 
 } // namespace
