@@ -91,7 +91,8 @@ protected:
     // An item of the Internet Source list is chosen, so a start has something to share.
     bool HasSelectedSource();
     // Logs, and names in one box, the connections of the record list that could not be read; each only
-    // once while it stays unreadable.
+    // once while it stays unreadable. Called where the user waits for the list (start-up, the refresh
+    // button), never while notifications are handled, whose drain the box's message loop would re-enter.
     void ReportUnreadableConnections();
     void OnRefreshInternetSources();
     bool IsIcsAllowedByPolicy();

@@ -120,6 +120,7 @@ BOOL CPondwickDlg::OnInitDialog() {
         } else {
             LogActivity(TEXT("Successfully initialized ICS manager."));
             RebuildIcsConnectionList();
+            ReportUnreadableConnections();
         }
 
         if (const HRESULT hr = InitWifiManager(); FAILED(hr)) {

@@ -30,7 +30,6 @@ void CPondwickDlg::RebuildIcsConnectionList() {
         }
         m_IcsConnections.AddTail(info); // the list takes over the reference the record was made with
     }
-    ReportUnreadableConnections();
 }
 
 void CPondwickDlg::ReportUnreadableConnections() {
@@ -191,6 +190,7 @@ void CPondwickDlg::OnRefreshInternetSources() {
     }
     m_pIcsController->Refresh(); // a failed refresh leaves an empty table, which the list then shows
     RefreshInternetSources();
+    ReportUnreadableConnections();
 }
 
 bool CPondwickDlg::IsIcsAllowedByPolicy() {
