@@ -1,5 +1,6 @@
 #include "app/PondwickApp.h"
 
+#include "app/CommonControls.h"
 #include "app/PondwickDlg.h"
 #include "platform/net/sockets.h"
 #include "res/Resources.h"
@@ -15,9 +16,7 @@ CPondwickApp::CPondwickApp() {
 
 BOOL CPondwickApp::InitInstance() {
     // The list view, up-down and link controls need the common control classes.
-    INITCOMMONCONTROLSEX initControls{};
-    initControls.dwSize = sizeof(initControls);
-    initControls.dwICC = ICC_WIN95_CLASSES;
+    const INITCOMMONCONTROLSEX initControls = pondwick::app::CommonControlsRequest();
     InitCommonControlsEx(&initControls);
 
     CWinApp::InitInstance();

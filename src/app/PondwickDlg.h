@@ -11,6 +11,8 @@
 #include "platform/win/guid.h"
 #include "wlan/WlanHostedNetwork.h"
 
+#include <vector>
+
 // The key field's masking character, saved when the window initialises.
 extern WCHAR g_PasswordChar;
 
@@ -47,6 +49,9 @@ protected:
 
     // Start-up and routing.
     HRESULT InitWifiManager();
+    // Tells the user, once at start-up, why the hosted network cannot be used: the system's text of `hr`
+    // and what to do about it.
+    void ShowHostedNetworkCause(HRESULT hr);
 
     // Starting and stopping. Results are 0 on success, else the failing operation's result code.
     void OnClickedStart();
@@ -81,6 +86,14 @@ protected:
     void RefreshInternetSources();
     void FillInternetSourceList();
     HRESULT EnableIcsForSelectedSource();
+    // The box and log line of a sharing failure, with `hr` as its code; returns `hr`.
+    HRESULT ReportIcsFailure(HRESULT hr);
+    // An item of the Internet Source list is chosen, so a start has something to share.
+    bool HasSelectedSource();
+    // Logs, and names in one box, the connections of the record list that could not be read; each only
+    // once while it stays unreadable. Called where the user waits for the list (start-up, the refresh
+    // button), never while notifications are handled, whose drain the box's message loop would re-enter.
+    void ReportUnreadableConnections();
     void OnRefreshInternetSources();
     bool IsIcsAllowedByPolicy();
     void DisableInputControls();
@@ -109,6 +122,8 @@ protected:
     int m_nMaxPeers;
     BOOL m_bIsAdmin;
     bool m_bIcsPolicyAllowed;
+    HRESULT m_hrIcsCreate;                   // the last creation of the ICS manager; S_OK before any
+    std::vector<CString> m_UnreadableToldOf; // the unreadable connections a box has named, as it named them
     HICON m_hIcon;
     CSpinButtonCtrl m_SpinMaxClients;
     int m_nMaxClients;

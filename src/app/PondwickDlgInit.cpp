@@ -110,23 +110,34 @@ BOOL CPondwickDlg::OnInitDialog() {
             m_bIcsUsable = false;
             MessageBoxW(m_hWnd, !m_bIsAdmin ? kNotAdminMessage : kPolicyMessage, nullptr, MB_ICONERROR);
             m_EditSsid.SetFocus();
+        } else if (m_hrIcsCreate = CIcsController::Create(m_pIcsController); FAILED(m_hrIcsCreate)) {
+            // No sharing manager at all means no ICS controls, as without the rights to use them; the
+            // hotspot itself does not depend on it.
+            LogActivity(TEXT("Failed to initialize ICS manager."));
+            result = FALSE;
+            m_ComboSource.EnableWindow(FALSE);
+            m_bIcsUsable = false;
         } else {
-            if (FAILED(CIcsController::Create(m_pIcsController))) {
-                LogActivity(TEXT("Failed to initialize ICS manager."));
-                result = FALSE;
-                break;
-            }
             LogActivity(TEXT("Successfully initialized ICS manager."));
             RebuildIcsConnectionList();
+            ReportUnreadableConnections();
         }
 
-        if (FAILED(InitWifiManager())) {
+        if (const HRESULT hr = InitWifiManager(); FAILED(hr)) {
             LogActivity(TEXT("Failed to initialize WiFi manager."));
+            ShowHostedNetworkCause(hr);
             result = FALSE;
             break;
         }
         LogActivity(TEXT("Successfully initialized WiFi manager."));
         LoadHostedNetworkSettings();
+
+        // A driver that cannot host a network, or a radio that is off, leaves the network unavailable from
+        // the start: Start could only fail with a bare code, so the cause is told now.
+        if (WLAN_HOSTED_NETWORK_STATE state = wlan_hosted_network_idle;
+            m_HostedNetwork.QueryState(state) == S_OK && state == wlan_hosted_network_unavailable) {
+            ShowHostedNetworkCause(HRESULT_FROM_WIN32(ERROR_INVALID_STATE));
+        }
 
         if (m_bIsAdmin && m_bIcsPolicyAllowed) {
             RefreshInternetSources();

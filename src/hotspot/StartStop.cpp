@@ -128,7 +128,7 @@ HRESULT CPondwickDlg::StartHotspot() {
                 m_nMaxPeers = m_nMaxClients;
             }
             if (startFirst) {
-                CIcsController::Create(m_pIcsController); // without one, the hotspot runs without sharing
+                m_hrIcsCreate = CIcsController::Create(m_pIcsController); // its failure is told at sharing
                 m_bIcsPolicyAllowed = savedPolicyAllowed;
             }
             if (hr != S_OK) {
@@ -159,6 +159,11 @@ HRESULT CPondwickDlg::StartHotspot() {
             if (hr != S_OK) {
                 break;
             }
+        } else if (m_bIcsUsable && FAILED(m_hrIcsCreate) && HasSelectedSource()) {
+            // The ICS manager could not be made again after a settings change: the hotspot would run
+            // without the Internet the user chose to share, so it fails as any other sharing does.
+            hr = ReportIcsFailure(m_hrIcsCreate);
+            break;
         }
 
         if (startFirst) {
@@ -178,6 +183,15 @@ HRESULT CPondwickDlg::StartHotspot() {
         m_bIcsActive = false;
     }
     return hr;
+}
+
+bool CPondwickDlg::HasSelectedSource() {
+    const int selected = m_ComboSource.GetCurSel();
+    if (selected < 0) {
+        return false;
+    }
+    const DWORD_PTR data = m_ComboSource.GetItemData(selected);
+    return data != 0 && data != static_cast<DWORD_PTR>(CB_ERR);
 }
 
 void CPondwickDlg::OnStartedUsing() {

@@ -34,5 +34,7 @@ private:
     bool m_bPublic = false;
     bool m_bPrivate = false;
     bool m_bShareable = false;
+    // The failure that left the connection unreadable, and so out of every sharing operation; S_OK otherwise.
+    HRESULT m_hrRead = S_OK;
     NETCON_PROPERTIES m_Properties{}; // the two strings are the entry's own copies
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/RefObject.h"
+#include "platform/win/errors.h"
 #include "platform/win/guid.h"
 
 #include <string>
@@ -17,4 +18,7 @@ public:
     bool m_bPublic = false;
     bool m_bPrivate = false;
     bool m_bShareable = false;
+    // Why the connection could not be read and is left out of sharing; S_OK when it was read. The name is
+    // empty when not even the connection's properties could be read.
+    HRESULT m_hrRead = S_OK;
 };

@@ -153,18 +153,23 @@ HRESULT CIcsController::FillTable(IEnumNetSharingEveryConnection* pEnum) {
             hr = E_UNEXPECTED;
             break;
         }
+        // From here on a failure concerns this one connection: it is left out, unshareable, with the reason
+        // kept for the window, and the others are read as usual.
         if ((var.vt != VT_UNKNOWN && var.vt != VT_DISPATCH) || var.punkVal == nullptr) {
             hr = E_UNEXPECTED;
-            break;
+        } else {
+            hr = var.punkVal->QueryInterface(IID_INetConnection, reinterpret_cast<void**>(&pConnection));
+            if (FAILED(hr)) {
+                pConnection = nullptr;
+            }
         }
-        hr = var.punkVal->QueryInterface(IID_INetConnection, reinterpret_cast<void**>(&pConnection));
-        if (FAILED(hr)) {
-            pConnection = nullptr;
-            break;
+        if (SUCCEEDED(hr)) {
+            hr = m_pConnections[i].Attach(this, pConnection, i);
         }
-        hr = m_pConnections[i].Attach(this, pConnection, i);
         if (FAILED(hr)) {
-            break;
+            m_pConnections[i].m_hrRead = hr;
+            m_pConnections[i].m_bShareable = false;
+            hr = S_OK;
         }
     }
     if (pConnection != nullptr) {
@@ -196,14 +201,23 @@ HRESULT CIcsController::FindConnection(const GUID* pGuid, LONG& nIndex) {
     if (m_nConnections == 0 || m_pConnections == nullptr || pGuid == nullptr) {
         return E_INVALIDARG;
     }
+    HRESULT unreadable = E_INVALIDARG;
     for (LONG i = 0; i < m_nConnections; ++i) {
         const CIcsConnectionEntry& entry = m_pConnections[i];
-        if (entry.m_bShareable && IsEqualGUID(entry.m_Properties.guidId, *pGuid)) {
+        if (!IsEqualGUID(entry.m_Properties.guidId, *pGuid)) {
+            continue;
+        }
+        if (entry.m_bShareable) {
             nIndex = i;
             return S_OK;
         }
+        // The connection is there but could not be read: its own failure says more than "no such
+        // connection" does. One whose properties were never read has no GUID to be found by.
+        if (FAILED(entry.m_hrRead) && unreadable == E_INVALIDARG && !IsEqualGUID(*pGuid, GUID_NULL)) {
+            unreadable = entry.m_hrRead;
+        }
     }
-    return E_INVALIDARG;
+    return unreadable;
 }
 
 HRESULT CIcsController::DisableAllSharing() {
@@ -331,5 +345,6 @@ CIcsConnectionInfo* CIcsController::CreateConnectionInfo(LONG nIndex) const {
     pInfo->m_bPublic = entry.m_bPublic;
     pInfo->m_bPrivate = entry.m_bPrivate;
     pInfo->m_bShareable = entry.m_bShareable;
+    pInfo->m_hrRead = entry.m_hrRead;
     return pInfo;
 }

@@ -20,18 +20,22 @@ public:
     static void Destroy(CIcsController*& pController);
 
     // Creates the sharing manager and fills the table. E_UNEXPECTED when already open, or when sharing is not
-    // installed; otherwise S_OK or the first failure (the table keeps what was filled).
+    // installed; otherwise S_OK or the first failure of the manager or its enumeration (the table keeps what
+    // was filled). A connection that cannot be read fails nothing: its entry is left unshareable and keeps
+    // the failure, which its snapshot shows, so that one odd adapter does not take sharing away from the
+    // others.
     HRESULT Open();
     // Destroys the table and releases the sharing manager.
     void Close();
     // Close, then Open; the result is Open's.
     HRESULT Refresh();
 
-    // The index of the first shareable entry with this GUID; E_INVALIDARG when there is none.
+    // The index of the first shareable entry with this GUID. When there is none: the failure that kept a
+    // connection with this GUID from being read, or else E_INVALIDARG.
     HRESULT FindConnection(const GUID* pGuid, LONG& nIndex);
     // Shares `publicGuid` with `privateGuid` after switching every other sharing off; S_OK without any change
     // when that pair already shares so. E_INVALIDARG, with no change, when either names no shareable
-    // connection or both name the same one.
+    // connection or both name the same one; a connection that could not be read gives its read failure.
     HRESULT ShareConnection(REFGUID publicGuid, REFGUID privateGuid);
     // Switches sharing off on every shareable connection, going on past a failure: S_OK when none is left
     // shared, otherwise the first failure (a connection whose sharing could not be read or switched off).

@@ -5,10 +5,15 @@
 #include "platform/security/registry.h"
 #include "platform/ui/message_box.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr WCHAR kPolicyKey[] = TEXT("SOFTWARE\\Policies\\Microsoft\\Windows\\Network Connections");
 constexpr WCHAR kPolicyValue[] = TEXT("NC_ShowSharedAccessUI");
+constexpr WCHAR kUnreadableHeading[] =
+    TEXT("These network connections cannot be read, so they are left out of the Internet Source list:");
+constexpr WCHAR kUnnamedConnection[] = TEXT("A connection whose name cannot be read");
 
 } // namespace
 
@@ -25,6 +30,40 @@ void CPondwickDlg::RebuildIcsConnectionList() {
         }
         m_IcsConnections.AddTail(info); // the list takes over the reference the record was made with
     }
+}
+
+void CPondwickDlg::ReportUnreadableConnections() {
+    std::vector<CString> unreadable;
+    bool anyNew = false;
+    for (auto position = m_IcsConnections.GetHeadPosition(); position != nullptr;) {
+        const CIcsConnectionInfo* info = m_IcsConnections.GetNext(position);
+        if (info == nullptr || SUCCEEDED(info->m_hrRead)) {
+            continue;
+        }
+        const CString name = info->m_strName.empty() ? CString(kUnnamedConnection) : info->m_strName;
+        WCHAR text[256];
+        if (FAILED(StringCchPrintfW(text, 256, TEXT("%s. Error code %x."), name.c_str(), info->m_hrRead))) {
+            StringCchPrintfW(text, 256, TEXT("%s."), name.c_str());
+        }
+        const CString entry = text;
+        if (std::find(m_UnreadableToldOf.begin(), m_UnreadableToldOf.end(), entry) ==
+            m_UnreadableToldOf.end()) {
+            anyNew = true;
+            LogActivity((CString(TEXT("Cannot read the connection ")) + entry).c_str());
+        }
+        unreadable.push_back(entry);
+    }
+    // A connection that becomes readable and fails again later is told of again.
+    m_UnreadableToldOf = unreadable;
+    if (!anyNew) {
+        return;
+    }
+    CString box = kUnreadableHeading;
+    for (const CString& entry : unreadable) {
+        box += TEXT("\n");
+        box += entry;
+    }
+    MessageBoxW(m_hWnd, box.c_str(), nullptr, MB_ICONERROR);
 }
 
 void CPondwickDlg::RefreshInternetSources() {
@@ -132,6 +171,10 @@ HRESULT CPondwickDlg::EnableIcsForSelectedSource() {
         return S_OK;
     }
 
+    return ReportIcsFailure(hr);
+}
+
+HRESULT CPondwickDlg::ReportIcsFailure(HRESULT hr) {
     WCHAR text[256];
     if (FAILED(StringCchPrintfW(text, 256, TEXT("Failed to enable ICS. Error code %x."), hr))) {
         StringCchPrintfW(text, 256, TEXT("Failed to enable ICS."));
@@ -147,6 +190,7 @@ void CPondwickDlg::OnRefreshInternetSources() {
     }
     m_pIcsController->Refresh(); // a failed refresh leaves an empty table, which the list then shows
     RefreshInternetSources();
+    ReportUnreadableConnections();
 }
 
 bool CPondwickDlg::IsIcsAllowedByPolicy() {

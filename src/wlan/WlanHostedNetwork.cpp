@@ -189,6 +189,15 @@ HRESULT CWlanHostedNetwork::QueryStarted(bool& bStarted) {
     return S_OK;
 }
 
+HRESULT CWlanHostedNetwork::QueryState(WLAN_HOSTED_NETWORK_STATE& state) {
+    CriticalSectionLock lock(m_Lock);
+    if (!m_bOpened) {
+        return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    }
+    state = m_State;
+    return S_OK;
+}
+
 HRESULT CWlanHostedNetwork::QueryNetworkName(WString& strName) {
     CriticalSectionLock lock(m_Lock);
     if (!m_bOpened) {

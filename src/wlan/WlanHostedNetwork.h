@@ -29,6 +29,8 @@ public:
     void DetachSink();
 
     HRESULT QueryStarted(bool& bStarted);
+    // The state as last read from the service or reported by it.
+    HRESULT QueryState(WLAN_HOSTED_NETWORK_STATE& state);
     HRESULT QueryNetworkName(WString& strName);
     HRESULT QueryMaxPeers(DWORD& dwMaxPeers);
     // Reads the name and client limit from the service again into the cache that the two queries above

@@ -33,6 +33,13 @@ constexpr int kAnyOccurrence = -1;
 constexpr WCHAR kStartFailed[] = TEXT("Failed to start the hosted network. Error code 8007001f.");
 constexpr WCHAR kShareFailed[] = TEXT("Failed to enable ICS. Error code 80004005.");
 constexpr WCHAR kStartFailedInSharing[] = TEXT("Failed to start the hosted network. Error code 80004005.");
+constexpr WCHAR kShareFailedUnrecognised[] = TEXT("Failed to enable ICS. Error code 80070057.");
+constexpr WCHAR kStartFailedUnrecognised[] = TEXT("Failed to start the hosted network. Error code 80070057.");
+// E_FAIL given as a Win32 error, as the loader's calls give theirs.
+constexpr WCHAR kShareFailedLoading[] = TEXT("Failed to enable ICS. Error code 80074005.");
+constexpr WCHAR kStartFailedLoading[] = TEXT("Failed to start the hosted network. Error code 80074005.");
+constexpr WCHAR kLeftOutHeading[] =
+    TEXT("These network connections cannot be read, so they are left out of the Internet Source list:");
 constexpr WCHAR kStopFailed[] = TEXT("Failed to stop the hostednetwork. Error code 8007001f.");
 constexpr WCHAR kIcsInitialized[] = TEXT("Successfully initialized ICS manager.");
 constexpr WCHAR kIcsFailed[] = TEXT("Failed to initialize ICS manager.");
@@ -98,7 +105,8 @@ const char* PhaseName(Phase phase) {
 // What a phase ends in when one of its calls fails.
 enum class Outcome {
     Unaffected,               // as without the failure: it was swallowed, or the call was tried again
-    IcsManagerFails,          // start-up goes no further than the sharing manager
+    IcsManagerFails,          // start-up goes on without the sharing manager: no sources, the hotspot set up
+    ConnectionLeftOut,        // one box names a connection that cannot be read; the others are listed
     WifiManagerFails,         // start-up goes no further than the hosted network manager
     SettingsNotLoaded,        // start-up completes, but the fields stay empty
     StartFails,               // the start's box; the window idle and the network not running
@@ -106,8 +114,11 @@ enum class Outcome {
     StartsWithoutSharing,     // started, nothing shared, no message
     ShareFails,               // both boxes of a failed share; started only where the start comes first
     ShareFailsLeavingSharing, // the same, with the public side left shared: it cannot be read to be undone
+    ShareFailsUnrecognised,   // as ShareFails, a side no longer recognised: its properties cannot be read
+    ShareFailsLoading,        // as ShareFails, netshell not loaded: the failure is a Win32 error
     StopFails,                // the stop's box; the window and the network still started
     SourcesShrink,            // refresh: sources may be missing, no message; the next refresh has them all
+    SourcesLeftOut,           // refresh: as SourcesShrink, with one box naming the connection left out
 };
 
 // What the service holds afterwards. A start writes the name and limit, then the key.
@@ -142,33 +153,44 @@ const Expectation kExpectations[] = {
      Stored::Preset},
     {Phase::StartUp, "Wlan", kAnyOccurrence, Outcome::WifiManagerFails, Stored::Preset},
     {Phase::StartUpWithoutKey, "Wlan", kAnyOccurrence, Outcome::WifiManagerFails, Stored::Preset},
+    // The first interface asked for is the enumerator's; the others, and the reads after them, concern one
+    // connection each, which alone is left out.
+    {Phase::StartUp, "QueryInterface", 0, Outcome::IcsManagerFails, Stored::Preset},
+    {Phase::StartUpWithoutKey, "QueryInterface", 0, Outcome::IcsManagerFails, Stored::DefaultKey},
+    {Phase::StartUp, "QueryInterface", kAnyOccurrence, Outcome::ConnectionLeftOut, Stored::Preset},
+    {Phase::StartUpWithoutKey, "QueryInterface", kAnyOccurrence, Outcome::ConnectionLeftOut,
+     Stored::DefaultKey},
+    {Phase::StartUp, "GetProperties", kAnyOccurrence, Outcome::ConnectionLeftOut, Stored::Preset},
+    {Phase::StartUpWithoutKey, "GetProperties", kAnyOccurrence, Outcome::ConnectionLeftOut,
+     Stored::DefaultKey},
+    {Phase::StartUp, "get_INetSharingConfigurationForINetConnection", kAnyOccurrence,
+     Outcome::ConnectionLeftOut, Stored::Preset},
+    {Phase::StartUpWithoutKey, "get_INetSharingConfigurationForINetConnection", kAnyOccurrence,
+     Outcome::ConnectionLeftOut, Stored::DefaultKey},
+    {Phase::StartUp, "get_SharingEnabled", kAnyOccurrence, Outcome::ConnectionLeftOut, Stored::Preset},
+    {Phase::StartUpWithoutKey, "get_SharingEnabled", kAnyOccurrence, Outcome::ConnectionLeftOut,
+     Stored::DefaultKey},
     {Phase::StartUp, nullptr, kAnyOccurrence, Outcome::IcsManagerFails, Stored::Preset},
-    {Phase::StartUpWithoutKey, nullptr, kAnyOccurrence, Outcome::IcsManagerFails, Stored::Preset},
+    {Phase::StartUpWithoutKey, nullptr, kAnyOccurrence, Outcome::IcsManagerFails, Stored::DefaultKey},
 
     // Start on a newer version: write, re-create the sharing manager, start, then share. A failed share is
-    // tried once more after a refresh, so one failing sharing call is overcome.
+    // tried once more after a refresh, so one failing sharing call is overcome; so is a connection that the
+    // re-created manager could not read. A manager that cannot be re-created is a failed share.
     {Phase::Start, "WlanHostedNetworkSetProperty", kAnyOccurrence, Outcome::StartFails, Stored::Preset},
     {Phase::Start, "WlanAllocateMemory", kAnyOccurrence, Outcome::StartFails, Stored::NameAndLimit},
     {Phase::Start, "WlanHostedNetworkSetSecondaryKey", kAnyOccurrence, Outcome::StartFails,
      Stored::NameAndLimit},
     {Phase::Start, "WlanHostedNetworkStartUsing", kAnyOccurrence, Outcome::StartFails, Stored::All},
-    {Phase::Start, "LoadLibraryW", kAnyOccurrence, Outcome::StartsWithoutSharing, Stored::All},
-    {Phase::Start, "GetProcAddress", kAnyOccurrence, Outcome::StartsWithoutSharing, Stored::All},
-    {Phase::Start, "CoInitializeEx", kAnyOccurrence, Outcome::StartsWithoutSharing, Stored::All},
-    {Phase::Start, "CoCreateInstance", kAnyOccurrence, Outcome::StartsWithoutSharing, Stored::All},
-    {Phase::Start, "get_SharingInstalled", kAnyOccurrence, Outcome::StartsWithoutSharing, Stored::All},
-    {Phase::Start, "get_EnumEveryConnection", kAnyOccurrence, Outcome::StartsWithoutSharing, Stored::All},
-    {Phase::Start, "get__NewEnum", kAnyOccurrence, Outcome::StartsWithoutSharing, Stored::All},
-    {Phase::Start, "QueryInterface", kAnyOccurrence, Outcome::StartsWithoutSharing, Stored::All},
-    {Phase::Start, "Next", kAnyOccurrence, Outcome::StartsWithoutSharing, Stored::All},
-    {Phase::Start, "Reset", kAnyOccurrence, Outcome::StartsWithoutSharing, Stored::All},
-    {Phase::Start, "GetProperties", kAnyOccurrence, Outcome::StartsWithoutSharing, Stored::All},
-    {Phase::Start, "get_INetSharingConfigurationForINetConnection", kAnyOccurrence,
-     Outcome::StartsWithoutSharing, Stored::All},
-    // The re-created manager reads the sharing of its three shareable connections.
-    {Phase::Start, "get_SharingEnabled", 0, Outcome::StartsWithoutSharing, Stored::All},
-    {Phase::Start, "get_SharingEnabled", 1, Outcome::StartsWithoutSharing, Stored::All},
-    {Phase::Start, "get_SharingEnabled", 2, Outcome::StartsWithoutSharing, Stored::All},
+    {Phase::Start, "LoadLibraryW", kAnyOccurrence, Outcome::ShareFailsLoading, Stored::All},
+    {Phase::Start, "GetProcAddress", kAnyOccurrence, Outcome::ShareFailsLoading, Stored::All},
+    {Phase::Start, "CoInitializeEx", kAnyOccurrence, Outcome::ShareFails, Stored::All},
+    {Phase::Start, "CoCreateInstance", kAnyOccurrence, Outcome::ShareFails, Stored::All},
+    {Phase::Start, "get_SharingInstalled", kAnyOccurrence, Outcome::ShareFails, Stored::All},
+    {Phase::Start, "get_EnumEveryConnection", kAnyOccurrence, Outcome::ShareFails, Stored::All},
+    {Phase::Start, "get__NewEnum", kAnyOccurrence, Outcome::ShareFails, Stored::All},
+    {Phase::Start, "QueryInterface", 0, Outcome::ShareFails, Stored::All},
+    {Phase::Start, "Next", kAnyOccurrence, Outcome::ShareFails, Stored::All},
+    {Phase::Start, "Reset", kAnyOccurrence, Outcome::ShareFails, Stored::All},
     {Phase::Start, nullptr, kAnyOccurrence, Outcome::Unaffected, Stored::All},
 
     // Start on an older version: write, share, then start; a failed start takes the sharing back.
@@ -194,9 +216,10 @@ const Expectation kExpectations[] = {
     {Phase::StartLasting, "WlanHostedNetworkSetSecondaryKey", kAnyOccurrence, Outcome::StartFails,
      Stored::NameAndLimit},
     {Phase::StartLasting, "WlanHostedNetworkStartUsing", kAnyOccurrence, Outcome::StartFails, Stored::All},
-    {Phase::StartLasting, "get_SharingEnabled", 0, Outcome::StartsWithoutSharing, Stored::All},
-    {Phase::StartLasting, "get_SharingEnabled", 1, Outcome::StartsWithoutSharing, Stored::All},
-    {Phase::StartLasting, "get_SharingEnabled", 2, Outcome::StartsWithoutSharing, Stored::All},
+    // While the manager is created again, a lasting failure of one connection's reads leaves it out there
+    // and in the share's refresh; without their properties the source or the hotspot's adapter is no longer
+    // recognised at all. (A lasting failure of the interface queries fails the refresh's enumerator.)
+    {Phase::StartLasting, "GetProperties", kAnyOccurrence, Outcome::ShareFailsUnrecognised, Stored::All},
     {Phase::StartLasting, "get_SharingEnabled", 12, Outcome::ShareFailsLeavingSharing, Stored::All},
     {Phase::StartLasting, "get_SharingEnabled", 13, Outcome::ShareFailsLeavingSharing, Stored::All},
     {Phase::StartLasting, "get_SharingEnabled", 14, Outcome::Unaffected, Stored::All},
@@ -209,7 +232,9 @@ const Expectation kExpectations[] = {
      Stored::All},
     {Phase::StartLasting, "get_SharingConnectionType", kAnyOccurrence, Outcome::Unaffected, Stored::All},
     // The rest are made only while the sharing manager is created again.
-    {Phase::StartLasting, nullptr, kAnyOccurrence, Outcome::StartsWithoutSharing, Stored::All},
+    {Phase::StartLasting, "LoadLibraryW", kAnyOccurrence, Outcome::ShareFailsLoading, Stored::All},
+    {Phase::StartLasting, "GetProcAddress", kAnyOccurrence, Outcome::ShareFailsLoading, Stored::All},
+    {Phase::StartLasting, nullptr, kAnyOccurrence, Outcome::ShareFails, Stored::All},
 
     {Phase::StartOnOlderWindowsLasting, "WlanHostedNetworkSetProperty", kAnyOccurrence, Outcome::StartFails,
      Stored::Preset},
@@ -234,7 +259,14 @@ const Expectation kExpectations[] = {
     {Phase::Stop, "WlanHostedNetworkForceStop", kAnyOccurrence, Outcome::StopFails, Stored::Preset},
     {Phase::Stop, nullptr, kAnyOccurrence, Outcome::Unaffected, Stored::Preset},
 
-    // A refresh's own result is not looked at: the sources are those that could be read.
+    // A refresh's own result is not looked at: the sources are those that could be read, and a connection
+    // that alone cannot be read is named.
+    {Phase::Refresh, "QueryInterface", 0, Outcome::SourcesShrink, Stored::Preset},
+    {Phase::Refresh, "QueryInterface", kAnyOccurrence, Outcome::SourcesLeftOut, Stored::Preset},
+    {Phase::Refresh, "GetProperties", kAnyOccurrence, Outcome::SourcesLeftOut, Stored::Preset},
+    {Phase::Refresh, "get_INetSharingConfigurationForINetConnection", kAnyOccurrence, Outcome::SourcesLeftOut,
+     Stored::Preset},
+    {Phase::Refresh, "get_SharingEnabled", kAnyOccurrence, Outcome::SourcesLeftOut, Stored::Preset},
     {Phase::Refresh, nullptr, kAnyOccurrence, Outcome::SourcesShrink, Stored::Preset},
     {Phase::Close, nullptr, kAnyOccurrence, Outcome::Unaffected, Stored::Preset},
 };
@@ -651,12 +683,24 @@ void FaultSweepTest::Expect(Phase phase, Outcome outcome, Stored stored, const O
     case Outcome::IcsManagerFails:
         EXPECT_TRUE(seen.boxes.empty());
         EXPECT_TRUE(Contains(lines, kIcsFailed));
-        EXPECT_FALSE(Contains(lines, kWifiInitialized));
-        EXPECT_FALSE(seen.sinkAttached);
-        EXPECT_EQ(seen.nameField, TEXT(""));
+        EXPECT_TRUE(Contains(lines, kWifiInitialized));
+        EXPECT_TRUE(seen.sinkAttached);
+        EXPECT_EQ(seen.nameField, TEXT("Cafe"));
+        EXPECT_TRUE(seen.sources.empty());
+        break;
+    case Outcome::ConnectionLeftOut:
+        ASSERT_EQ(seen.boxes.size(), 1u);
+        EXPECT_EQ(seen.boxes[0].rfind(kLeftOutHeading, 0), 0u);
+        EXPECT_TRUE(Contains(lines, kIcsInitialized));
+        EXPECT_TRUE(Contains(lines, kWifiInitialized));
+        EXPECT_TRUE(seen.sinkAttached);
+        EXPECT_EQ(seen.nameField, TEXT("Cafe"));
+        EXPECT_TRUE(IsOrderedSubset(seen.sources, allSources));
         break;
     case Outcome::WifiManagerFails:
-        EXPECT_TRUE(seen.boxes.empty());
+        // The one box that tells why the hotspot cannot be used.
+        ASSERT_EQ(seen.boxes.size(), 1u);
+        EXPECT_TRUE(seen.boxes[0].ends_with(TEXT("Error code 8007001f."))) << os::Utf16ToUtf8(seen.boxes[0]);
         EXPECT_TRUE(Contains(lines, kIcsInitialized));
         EXPECT_TRUE(Contains(lines, kWifiFailed));
         EXPECT_FALSE(seen.sinkAttached);
@@ -684,6 +728,19 @@ void FaultSweepTest::Expect(Phase phase, Outcome outcome, Stored stored, const O
         EXPECT_FALSE(Contains(lines, kIcsEnabled));
         EXPECT_TRUE(sharingOff);
         break;
+    case Outcome::ShareFailsUnrecognised:
+    case Outcome::ShareFailsLoading:
+        if (outcome == Outcome::ShareFailsUnrecognised) {
+            EXPECT_EQ(seen.boxes, (std::vector<WString>{kShareFailedUnrecognised, kStartFailedUnrecognised}));
+            EXPECT_TRUE(Contains(lines, kShareFailedUnrecognised));
+        } else {
+            EXPECT_EQ(seen.boxes, (std::vector<WString>{kShareFailedLoading, kStartFailedLoading}));
+            EXPECT_TRUE(Contains(lines, kShareFailedLoading));
+        }
+        EXPECT_TRUE(seen.started);
+        EXPECT_FALSE(seen.icsActive);
+        EXPECT_TRUE(sharingOff);
+        break;
     case Outcome::ShareFails:
     case Outcome::ShareFailsLeavingSharing:
         EXPECT_EQ(seen.boxes, (std::vector<WString>{kShareFailed, kStartFailedInSharing}));
@@ -704,7 +761,13 @@ void FaultSweepTest::Expect(Phase phase, Outcome outcome, Stored stored, const O
         EXPECT_TRUE(sharingOff);
         break;
     case Outcome::SourcesShrink:
-        EXPECT_TRUE(seen.boxes.empty());
+    case Outcome::SourcesLeftOut:
+        if (outcome == Outcome::SourcesShrink) {
+            EXPECT_TRUE(seen.boxes.empty());
+        } else {
+            ASSERT_EQ(seen.boxes.size(), 1u);
+            EXPECT_EQ(seen.boxes[0].rfind(kLeftOutHeading, 0), 0u);
+        }
         EXPECT_TRUE(IsOrderedSubset(seen.sources, allSources));
         EXPECT_EQ(seen.sourcesAfterAnotherRefresh, allSources);
         break;

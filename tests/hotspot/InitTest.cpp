@@ -2,6 +2,9 @@
 // the commands it runs on the way in and out.
 #include "HotspotFixture.h"
 #include "res/resource.h"
+#include "sim/sharing/SharingState.h"
+
+#include <functional>
 
 namespace pondwick::test {
 namespace {
@@ -116,6 +119,109 @@ TEST_F(InitTest, AFailingManagerLeavesTheWindowUsableAndNotReady) {
             EXPECT_EQ(window.m_ListClients.GetColumnCount(), 0);
         });
         EXPECT_TRUE(Logged(c.line));
+    }
+}
+
+TEST_F(InitTest, AConnectionThatCannotBeReadIsLeftOutAndNamedInOneBox) {
+    static const struct {
+        const char* call;
+        const WCHAR* named; // as the box names it
+    } kCases[] = {
+        // Without its properties the connection has no name to show.
+        {"GetProperties", TEXT("A connection whose name cannot be read. Error code 80070005.")},
+        {"get_INetSharingConfigurationForINetConnection", TEXT("Ethernet. Error code 80070005.")},
+        {"get_SharingEnabled", TEXT("Ethernet. Error code 80070005.")},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.call);
+        WriteMachine(sim::FreshMachine().connections);
+        ArmFault(c.call, E_ACCESSDENIED, /*once=*/false, GuidOf("Ethernet"));
+        m_boxes.clear();
+        const WString box =
+            WString(TEXT("These network connections cannot be read, so they are left out of the "
+                         "Internet Source list:\n")) +
+            c.named;
+        HotspotDlg window;
+        ui::test::RunModal(window, [&] {
+            // The others stay, and the hotspot is set up as usual.
+            std::vector<WString> items;
+            for (int item = 0; item < window.m_ComboSource.GetCount(); ++item) {
+                CString text;
+                window.m_ComboSource.GetLBText(item, text);
+                items.push_back(text);
+            }
+            EXPECT_EQ(items, std::vector<WString>{TEXT("Ethernet 2")});
+            EXPECT_TRUE(window.m_ComboSource.IsWindowEnabled());
+            EXPECT_NE(window.m_pNotificationSink, nullptr);
+            EXPECT_EQ(window.m_ListClients.GetColumnCount(), 3);
+            EXPECT_EQ(BoxTexts(), std::vector<WString>{box});
+
+            // Told once: a refresh that finds the same says nothing more.
+            ui::test::ClickButton(window.m_BtnRefresh);
+            EXPECT_EQ(BoxTexts().size(), 1u);
+        });
+        EXPECT_TRUE(Logged(WString(TEXT("Cannot read the connection ")) + c.named));
+    }
+}
+
+TEST_F(InitTest, WithoutASharingManagerTheHotspotWorksWithoutIcsControls) {
+    // As under an emulator that has no sharing service: its class is not registered.
+    ArmFault("CoCreateInstance", static_cast<HRESULT>(0x80040154), /*once=*/false);
+    WithWindow([&] {
+        EXPECT_TRUE(Logged(TEXT("Failed to initialize ICS manager.")));
+        EXPECT_TRUE(Logged(TEXT("Successfully initialized WiFi manager.")));
+        EXPECT_FALSE(dlg.m_bIcsUsable);
+        EXPECT_FALSE(dlg.m_ComboSource.IsWindowEnabled());
+        EXPECT_EQ(dlg.m_ListClients.GetColumnCount(), 3);
+        EXPECT_TRUE(BoxTexts().empty());
+
+        ClickStart();
+        EXPECT_TRUE(BoxTexts().empty());
+        EXPECT_TRUE(dlg.m_bHostedNetworkStarted);
+        EXPECT_FALSE(dlg.m_ComboSource.IsWindowEnabled());
+        ClickStop();
+        EXPECT_FALSE(dlg.m_ComboSource.IsWindowEnabled());
+    });
+}
+
+TEST_F(InitTest, AHostedNetworkThatCannotBeUsedIsExplainedOnceAtStartUp) {
+    constexpr WCHAR kNoService[] = TEXT(
+        "The wireless service is not running, so there is no Wi-Fi adapter to host the network: this ")
+        TEXT("computer may have none, or the service has been stopped. Start the wireless service, or use a ")
+            TEXT("computer with a Wi-Fi adapter.\n\nThe service has not been started. Error code 80070426.");
+    constexpr WCHAR kUnavailable[] = TEXT(
+        "The hosted network is not available: this Wi-Fi adapter's driver cannot host a network, or the ")
+        TEXT("adapter is switched off. Switch Wi-Fi on, or use an adapter whose driver supports the hosted ")
+            TEXT("network.\n\nThe resource is not in the correct state to perform the requested operation. ")
+                TEXT("Error code 8007139f.");
+    static const struct {
+        const char* what;
+        std::function<void(sim::WlanService&)> arrange;
+        const WCHAR* box; // null: none
+    } kCases[] = {
+        {"no wireless service",
+         [](sim::WlanService& s) { s.SetFault("WlanOpenHandle", 1062, sim::FaultMode::Once); }, kNoService},
+        {"radio unavailable", [](sim::WlanService& s) { s.SetRadio(false); }, kUnavailable},
+        {"a usable hosted network", [](sim::WlanService& s) { s.SetRadio(true); }, nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        c.arrange(m_service);
+        m_boxes.clear();
+        HotspotDlg window;
+        ui::test::RunModal(window, [&] {
+            EXPECT_EQ(BoxTexts(), c.box != nullptr ? std::vector<WString>{c.box} : std::vector<WString>{});
+            if (!m_boxes.empty()) {
+                EXPECT_EQ(m_boxes.front().owner, window.GetSafeHwnd());
+            }
+            m_boxes.clear();
+            // Only start-up tells it; a start afterwards shows its own failure alone.
+            if (c.box != nullptr) {
+                window.m_BtnStart.EnableWindow(TRUE);
+                ui::test::ClickButton(window.m_BtnStart);
+                EXPECT_EQ(BoxTexts().size(), 1u);
+            }
+        });
     }
 }
 

@@ -203,6 +203,35 @@ TEST_F(StartStopTest, ASharingFailureOnNewerWindowsLeavesTheNetworkStartedAndThe
     });
 }
 
+TEST_F(StartStopTest, AManagerThatCannotBeMadeAgainAfterASettingsChangeIsASharingFailure) {
+    WithWindow([&] {
+        ASSERT_EQ(SelectedSource(), TEXT("Ethernet"));
+        // The start re-creates the ICS manager around the write of a new name; the sharing service's class
+        // is gone by then.
+        ArmFault("CoCreateInstance", static_cast<HRESULT>(0x80040154), /*once=*/false);
+        ui::test::TypeText(dlg.m_EditSsid, TEXT("Bakery"));
+        ClickStart();
+
+        EXPECT_EQ(BoxTexts(),
+                  (std::vector<WString>{TEXT("Failed to enable ICS. Error code 80040154."),
+                                        TEXT("Failed to start the hosted network. Error code 80040154.")}));
+        EXPECT_TRUE(Logged(TEXT("Failed to enable ICS. Error code 80040154.")));
+        // As with any sharing failure on this version, the network runs and the window says so.
+        EXPECT_TRUE(ServiceActive());
+        EXPECT_TRUE(StartedControls());
+        EXPECT_FALSE(dlg.m_bIcsActive);
+        EXPECT_EQ(SideOf("Ethernet"), SharingSide::Off);
+
+        // The next start, with no manager still, is told the same.
+        ClickStop();
+        m_boxes.clear();
+        ClickStart();
+        EXPECT_EQ(BoxTexts(),
+                  (std::vector<WString>{TEXT("Failed to enable ICS. Error code 80040154."),
+                                        TEXT("Failed to start the hosted network. Error code 80040154.")}));
+    });
+}
+
 TEST_F(StartStopTest, StopAfterSharingSwitchesSharingOffAndForceStops) {
     WithWindow([&] {
         ClickStart();

@@ -220,7 +220,6 @@ TEST_F(IcsTest, AFailedRefreshLeavesACountThatMatchesTheTable) {
     } kCases[] = {
         {"Next", 0, 0},
         {"Reset", 0, 0},
-        {"GetProperties", 2, 3},
     };
     for (const auto& c : kCases) {
         CreateOver({Conn(1), Conn(2), Conn(3)});
@@ -255,11 +254,6 @@ TEST_F(IcsTest, ACreateThatFailsLeavesNothingBehind) {
         {"QueryInterface", E_NOINTERFACE, 0, E_NOINTERFACE},
         {"Next", E_FAIL, 0, E_FAIL},
         {"Reset", E_FAIL, 0, E_FAIL},
-        {"QueryInterface", E_NOINTERFACE, 2, E_NOINTERFACE},
-        {"GetProperties", E_ACCESSDENIED, 2, E_ACCESSDENIED},
-        {"get_INetSharingConfigurationForINetConnection", E_FAIL, 1, E_FAIL},
-        {"get_SharingEnabled", E_FAIL, 2, E_FAIL},
-        {"get_SharingConnectionType", E_FAIL, 1, E_FAIL},
         {"second-pass", +1, 0, E_UNEXPECTED},
     };
     for (const auto& c : kCases) {
@@ -275,6 +269,51 @@ TEST_F(IcsTest, ACreateThatFailsLeavesNothingBehind) {
         EXPECT_EQ(sharing::LiveObjectCount(), 0) << c.call;
         EXPECT_EQ(sharing::LivePropertiesBlockCount(), 0) << c.call;
         EXPECT_TRUE(ReadMachine().faults.empty()) << c.call << " was never made";
+    }
+}
+
+// One connection that cannot be read (a VPN or virtual-switch adapter on a real machine) must not take
+// sharing away from the others: it is left out, and its snapshot says why.
+TEST_F(IcsTest, AConnectionThatCannotBeReadIsLeftOutWithItsFailure) {
+    static const struct {
+        const char* call;
+        HRESULT armed;
+        int connection;
+        bool named; // the properties, and so the name and GUID, were read before the failure
+    } kCases[] = {
+        {"QueryInterface", E_NOINTERFACE, 2, false},
+        {"GetProperties", E_ACCESSDENIED, 2, false},
+        {"get_INetSharingConfigurationForINetConnection", E_FAIL, 1, true},
+        {"get_SharingEnabled", E_FAIL, 2, true},
+        {"get_SharingConnectionType", E_FAIL, 1, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.call);
+        const int other = c.connection == 1 ? 2 : 1;
+        const GUID unreadableGuid = TestGuid(c.connection);
+        WriteMachine({Conn(1, NCM_LAN, NCS_CONNECTED, Pub), Conn(2), Conn(3, NCM_TUNNEL)});
+        ArmFault(c.call, c.armed, /*once=*/false, TestGuid(c.connection));
+        ASSERT_EQ(CIcsController::Create(m_pController), S_OK);
+        ASSERT_EQ(m_pController->GetConnectionCount(), 3);
+
+        CIcsConnectionInfo* unreadable = m_pController->CreateConnectionInfo(c.connection - 1);
+        CIcsConnectionInfo* readable = m_pController->CreateConnectionInfo(other - 1);
+        ASSERT_TRUE(unreadable != nullptr && readable != nullptr);
+        EXPECT_EQ(unreadable->m_hrRead, c.armed);
+        EXPECT_FALSE(unreadable->m_bShareable);
+        EXPECT_EQ(unreadable->m_strName.empty(), !c.named);
+        EXPECT_EQ(readable->m_hrRead, S_OK);
+        EXPECT_TRUE(readable->m_bShareable);
+        unreadable->Release();
+        readable->Release();
+
+        // Sharing with it reports why it cannot be used, where it can still be recognised.
+        LONG index = -1;
+        EXPECT_EQ(m_pController->FindConnection(&unreadableGuid, index), c.named ? c.armed : E_INVALIDARG);
+        EXPECT_EQ(m_pController->ShareConnection(TestGuid(other), unreadableGuid),
+                  c.named ? c.armed : E_INVALIDARG);
+        EXPECT_EQ(m_pController->FindConnection(&GUID_NULL, index), E_INVALIDARG);
+        CIcsController::Destroy(m_pController);
     }
 }
 

@@ -75,9 +75,20 @@ TEST_F(IcsTest, TheControlCommandAndTheControllerShareOneMachine) {
     ASSERT_EQ(RunTool({"add", "Uplink", "--guid", uplink}).status, 0);
     ASSERT_EQ(RunTool({"fail", "GetProperties@Uplink", "0x80070005"}).status, 0);
 
-    // A fault armed by another process reaches this one, once.
-    EXPECT_EQ(CIcsController::Create(m_pController), E_ACCESSDENIED);
+    // A fault armed by another process reaches this one, once: that connection alone is left out.
     ASSERT_EQ(CIcsController::Create(m_pController), S_OK);
+    ASSERT_EQ(m_pController->GetConnectionCount(), 7);
+    std::vector<HRESULT> readFailures;
+    for (LONG i = 0; i < m_pController->GetConnectionCount(); ++i) {
+        CIcsConnectionInfo* info = m_pController->CreateConnectionInfo(i);
+        ASSERT_NE(info, nullptr);
+        if (FAILED(info->m_hrRead)) {
+            readFailures.push_back(info->m_hrRead);
+        }
+        info->Release();
+    }
+    EXPECT_EQ(readFailures, std::vector<HRESULT>{E_ACCESSDENIED});
+    ASSERT_EQ(m_pController->Refresh(), S_OK);
     EXPECT_EQ(m_pController->GetConnectionCount(), 7);
 
     const GUID uplinkGuid = *GuidFromString(uplink);

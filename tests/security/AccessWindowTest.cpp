@@ -4,6 +4,7 @@
 #include "FakeService.h"
 #include "app/PondwickDlg.h"
 #include "platform/machine/machine.h"
+#include "platform/os/codepage.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/testing.h"
 #include "res/Resources.h"
@@ -50,11 +51,14 @@ TEST(AccessWindow, ARefusedUserSeesTheAdministratorBoxAndNoIcsControls) {
         EXPECT_FALSE(icsUsable);
         EXPECT_FALSE(comboEnabled);
     }
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text,
               CString(TEXT("The application is not running with Admin privilege, user will not "
                            "have access to ICS controls.")));
     EXPECT_EQ(boxes[0].type & MB_ICONERROR, static_cast<UINT>(MB_ICONERROR));
+    // The hotspot itself is refused too, and start-up says so once.
+    EXPECT_TRUE(boxes[1].text.ends_with(TEXT("Error code 80070005.")))
+        << pondwick::os::Utf16ToUtf8(boxes[1].text);
 
     pondwick::ui::SetModalHook({});
     unsetenv("PONDWICK_POLICY_ROOT");

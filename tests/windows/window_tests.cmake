@@ -27,7 +27,7 @@ pondwick_add_window_test(ui_threaded_tests SOURCES ${t}/ui/PostedMessagesTest.cp
 add_library(pondwick_windows_test_support_window STATIC ${t}/support/BoxRecorder.cpp)
 target_link_libraries(pondwick_windows_test_support_window PUBLIC pondwick_windows_test_support pondwick_ui_testing)
 pondwick_add_windows_test(app_tests
-    SOURCES ${t}/app/MainWindowTest.cpp ${t}/app/ResourcesTest.cpp ${t}/app/CommandLineTest.cpp
+    SOURCES ${t}/app/MainWindowTest.cpp ${t}/app/StartUpBoxesTest.cpp ${t}/app/CommonControlsTest.cpp ${t}/app/ResourcesTest.cpp ${t}/app/CommandLineTest.cpp
     LIBS pondwick_app pondwick_sim_wlan pondwick_windows_sharing_test_support pondwick_windows_test_support_window)
 # As for the framework's window tests: the flags the tests compare are long constants in the system's headers.
 target_compile_options(app_tests PRIVATE -Wno-sign-compare)
