@@ -8,7 +8,7 @@
 
 using pondwick::os::CriticalSectionLock;
 
-void CWlanHostedNetwork::OnWlanNotification(WLAN_NOTIFICATION_DATA* pData, PVOID pContext) {
+void WINAPI CWlanHostedNetwork::OnWlanNotification(WLAN_NOTIFICATION_DATA* pData, PVOID pContext) {
     if (pContext != nullptr) {
         static_cast<CWlanHostedNetwork*>(pContext)->HandleNotification(pData);
     }

@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+// The most peers the hosted network admits at once (its documented maximum, the "Max number of clients" the
+// system reports for it). A status that counts more is not believed past this many: the record cannot hold
+// them, and walking on would read past the service's buffer.
+inline constexpr DWORD kMaxHostedNetworkPeers = 100;
+
 // Every operation returns a result code: 0 on success, negative on failure. Operations other than the
 // notification callback run on the window thread.
 class CWlanHostedNetwork {
@@ -44,9 +49,9 @@ public:
     HRESULT ForceStopNetwork();
     HRESULT QueryAdapterGuid(GUID& guid);
 
-    // The function registered with the wireless service; the context is the manager. Runs on the service's
-    // notification thread.
-    static void OnWlanNotification(WLAN_NOTIFICATION_DATA* pData, PVOID pContext);
+    // The function registered with the wireless service; the context is the manager. Runs on a thread of the
+    // service's, possibly on more than one at once.
+    static void WINAPI OnWlanNotification(WLAN_NOTIFICATION_DATA* pData, PVOID pContext);
 
 private:
     void HandleNotification(const WLAN_NOTIFICATION_DATA* pData);

@@ -301,7 +301,7 @@ struct CloseFromCallback {
     HANDLE client = nullptr;
     HANDLE done = nullptr;
     std::atomic<int> calls{0};
-    static void Callback(WLAN_NOTIFICATION_DATA*, PVOID context) {
+    static void WINAPI Callback(WLAN_NOTIFICATION_DATA*, PVOID context) {
         auto* self = static_cast<CloseFromCallback*>(context);
         if (++self->calls == 1) {
             EXPECT_EQ(WlanCloseHandle(self->client, nullptr), 0u);
