@@ -51,14 +51,17 @@ void CheckBytesToWide(UINT codePage, UINT actual, std::string_view bytes) {
         if (!strict) {
             continue;
         }
-        // Valid text: the way back gives the same bytes, with nothing replaced.
-        BOOL usedDefault = TRUE;
+        // Valid text: the way back gives the same bytes, with nothing replaced (UTF-8 cannot be asked, and
+        // refuses what it cannot encode under WC_ERR_INVALID_CHARS instead).
+        BOOL usedDefault = FALSE;
+        BOOL* const askUsed = actual == CP_UTF8 ? nullptr : &usedDefault;
+        const DWORD backFlags = actual == CP_UTF8 ? WC_ERR_INVALID_CHARS : 0;
         const int back =
-            WideCharToMultiByte(codePage, 0, wide.data(), needed, nullptr, 0, nullptr, &usedDefault);
+            WideCharToMultiByte(codePage, backFlags, wide.data(), needed, nullptr, 0, nullptr, askUsed);
         FUZZ_CHECK(back == length);
         std::string again(static_cast<std::size_t>(back), '\0');
-        FUZZ_CHECK(WideCharToMultiByte(codePage, 0, wide.data(), needed, again.data(), back, nullptr,
-                                       &usedDefault) == back);
+        FUZZ_CHECK(WideCharToMultiByte(codePage, backFlags, wide.data(), needed, again.data(), back, nullptr,
+                                       askUsed) == back);
         FUZZ_CHECK(!usedDefault);
         FUZZ_CHECK(again == bytes);
         if (actual == CP_UTF8) {
@@ -73,8 +76,49 @@ void CheckBytesToWide(UINT codePage, UINT actual, std::string_view bytes) {
     FUZZ_CHECK(MultiByteToWideChar(codePage, 0, terminated.c_str(), -1, nullptr, 0) == withTerminator);
 }
 
-void CheckWideToBytes(UINT codePage, UINT actual, WStringView wide) {
+// UTF-8 takes no default character and no flag but WC_ERR_INVALID_CHARS; only an unpaired surrogate has no
+// UTF-8 form, and it becomes U+FFFD or, under that flag, fails the call.
+void CheckWideToUtf8(UINT codePage, WStringView wide) {
     const int length = static_cast<int>(wide.size());
+    BOOL usedDefault = FALSE;
+    FUZZ_CHECK(WideCharToMultiByte(codePage, 0, wide.data(), length, nullptr, 0, nullptr, &usedDefault) == 0);
+    FUZZ_CHECK(GetLastError() == ERROR_INVALID_PARAMETER);
+    FUZZ_CHECK(WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), length, nullptr, 0, nullptr,
+                                   nullptr) == 0);
+    FUZZ_CHECK(GetLastError() == ERROR_INVALID_FLAGS);
+
+    const int needed = WideCharToMultiByte(codePage, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    FUZZ_CHECK(needed > 0);
+    std::string bytes(static_cast<std::size_t>(needed), '\0');
+    FUZZ_CHECK(WideCharToMultiByte(codePage, 0, wide.data(), length, bytes.data(), needed, nullptr,
+                                   nullptr) == needed);
+    FUZZ_CHECK(bytes == pondwick::os::Utf16ToUtf8(wide));
+    if (needed > 1) {
+        std::string shortBuffer(static_cast<std::size_t>(needed - 1), '\0');
+        FUZZ_CHECK(WideCharToMultiByte(codePage, 0, wide.data(), length, shortBuffer.data(), needed - 1,
+                                       nullptr, nullptr) == 0);
+        FUZZ_CHECK(GetLastError() == ERROR_INSUFFICIENT_BUFFER);
+    }
+    const int strict = WideCharToMultiByte(codePage, WC_ERR_INVALID_CHARS, wide.data(), length, nullptr, 0,
+                                           nullptr, nullptr);
+    if (HasUnpairedSurrogate(wide)) {
+        FUZZ_CHECK(strict == 0);
+        FUZZ_CHECK(GetLastError() == ERROR_NO_UNICODE_TRANSLATION);
+        return;
+    }
+    FUZZ_CHECK(strict == needed);
+    // Nothing was replaced, so the text comes back whole.
+    WString again(static_cast<std::size_t>(length), TEXT('\0'));
+    FUZZ_CHECK(MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), needed, again.data(),
+                                   length) == length);
+    FUZZ_CHECK(again == wide);
+}
+
+void CheckWideTo1252(UINT codePage, WStringView wide) {
+    const int length = static_cast<int>(wide.size());
+    FUZZ_CHECK(WideCharToMultiByte(codePage, WC_ERR_INVALID_CHARS, wide.data(), length, nullptr, 0, nullptr,
+                                   nullptr) == 0);
+    FUZZ_CHECK(GetLastError() == ERROR_INVALID_FLAGS);
     for (const DWORD flags : {DWORD{0}, WC_NO_BEST_FIT_CHARS}) {
         BOOL measuredDefault = FALSE;
         const int needed =
@@ -90,10 +134,6 @@ void CheckWideToBytes(UINT codePage, UINT actual, WStringView wide) {
             FUZZ_CHECK(WideCharToMultiByte(codePage, flags, wide.data(), length, shortBuffer.data(),
                                            needed - 1, nullptr, nullptr) == 0);
             FUZZ_CHECK(GetLastError() == ERROR_INSUFFICIENT_BUFFER);
-        }
-        if (actual == CP_UTF8) {
-            // Only an unpaired surrogate has no UTF-8 form.
-            FUZZ_CHECK(static_cast<bool>(usedDefault) == HasUnpairedSurrogate(wide));
         }
         if (usedDefault) {
             // The caller's own default character stands in, and is said to.
@@ -140,7 +180,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                           static_cast<unsigned char>(bytes[i + 1]) << 8));
     }
     if (!wide.empty()) {
-        CheckWideToBytes(codePage, actual, wide);
+        if (actual == CP_UTF8) {
+            CheckWideToUtf8(codePage, wide);
+        } else {
+            CheckWideTo1252(codePage, wide);
+        }
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/os/codepage.h"
 #include "platform/os/environment.h"
+#include "wlan/AnsiText.h"
 
 #include <cstdlib>
 #include <optional>
@@ -19,12 +20,10 @@ WString GetDefaultKeySetting() {
     WString key = pondwick::os::Utf8ToUtf16(*configured);
     // The service counts a key in bytes of the ANSI code page and refuses a character the page lacks; a
     // setting it would refuse must not leave it without any key, so such a setting gives the shipped one.
-    BOOL usedDefault = FALSE;
-    const int bytes =
-        key.empty() ? 0
-                    : WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, key.c_str(),
-                                          static_cast<int>(key.size()), nullptr, 0, nullptr, &usedDefault);
-    if (bytes < 8 || bytes > 63 || usedDefault) {
+    const int bytes = key.empty() ? 0
+                                  : WideToAnsi(GetACP(), key.c_str(), static_cast<int>(key.size()), nullptr,
+                                               0, UnmappableText::Refuse);
+    if (bytes < 8 || bytes > 63) {
         return kShippedDefaultKey;
     }
     return key;

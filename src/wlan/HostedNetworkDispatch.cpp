@@ -1,5 +1,5 @@
 // The manager's side of the service's notifications: dispatch, state machine and station table. Runs on the
-// service's notification thread, one notification at a time, except AddStation, which Open also uses.
+// service's notification threads, except AddStation, which Open also uses.
 #include "platform/os/critical_section_lock.h"
 #include "wlan/WlanHostedNetwork.h"
 
@@ -8,7 +8,7 @@
 
 using pondwick::os::CriticalSectionLock;
 
-void CWlanHostedNetwork::OnWlanNotification(WLAN_NOTIFICATION_DATA* pData, PVOID pContext) {
+void WINAPI CWlanHostedNetwork::OnWlanNotification(WLAN_NOTIFICATION_DATA* pData, PVOID pContext) {
     if (pContext != nullptr) {
         static_cast<CWlanHostedNetwork*>(pContext)->HandleNotification(pData);
     }
@@ -67,14 +67,18 @@ void CWlanHostedNetwork::HandleNotification(const WLAN_NOTIFICATION_DATA* pData)
 }
 
 CHostedNetworkNotificationSink* CWlanHostedNetwork::BeginSinkCallLocked() {
-    if (m_pSink != nullptr) {
+    if (m_pSink != nullptr && m_nSinkCallsInFlight++ == 0) {
         ResetEvent(m_hSinkIdle);
     }
     return m_pSink;
 }
 
 void CWlanHostedNetwork::EndSinkCall() {
-    SetEvent(m_hSinkIdle);
+    // Under the lock, so that a call beginning meanwhile cannot have its reset undone by this set.
+    CriticalSectionLock lock(m_Lock);
+    if (--m_nSinkCallsInFlight == 0) {
+        SetEvent(m_hSinkIdle);
+    }
 }
 
 void CWlanHostedNetwork::HandleNetworkStarted() {

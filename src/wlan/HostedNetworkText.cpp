@@ -3,6 +3,7 @@
 #include "platform/os/codepage.h"
 #include "platform/os/handle.h"
 #include "platform/win/errors.h"
+#include "wlan/AnsiText.h"
 
 #include <cstring>
 
@@ -22,8 +23,7 @@ DWORD TextToNetworkName(LPCWSTR pszText, DOT11_SSID& ssid) {
     }
     char bytes[33];
     SetLastError(ERROR_SUCCESS);
-    const int count =
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, pszText, -1, bytes, sizeof bytes, nullptr, nullptr);
+    const int count = WideToAnsi(GetACP(), pszText, -1, bytes, sizeof bytes, UnmappableText::Substitute);
     if (count == 0) {
         const DWORD error = GetLastError();
         return error == ERROR_INSUFFICIENT_BUFFER ? ERROR_BAD_LENGTH : LastErrorOr(ERROR_INVALID_DATA);
@@ -68,9 +68,9 @@ DWORD KeyToPassphrase(LPCWSTR pszKey, int nLength, BYTE* pPassphrase, DWORD cbPa
     if (nLength <= 0) {
         return ERROR_BAD_FORMAT;
     }
+    const UINT codePage = GetACP();
     SetLastError(ERROR_SUCCESS);
-    const int sized =
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, pszKey, nLength, nullptr, 0, nullptr, nullptr);
+    const int sized = WideToAnsi(codePage, pszKey, nLength, nullptr, 0, UnmappableText::Substitute);
     if (sized == 0) {
         return LastErrorOr(ERROR_INVALID_DATA);
     }
@@ -80,15 +80,13 @@ DWORD KeyToPassphrase(LPCWSTR pszKey, int nLength, BYTE* pPassphrase, DWORD cbPa
     }
     std::memset(temporary, 0, static_cast<std::size_t>(sized));
     DWORD error = ERROR_SUCCESS;
-    BOOL usedDefault = FALSE;
-    const int converted = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, pszKey, nLength, temporary, sized,
-                                              nullptr, &usedDefault);
+    // The sizing above let an unrepresentable character through as a substitute; this conversion refuses it.
+    const int converted = WideToAnsi(codePage, pszKey, nLength, temporary, sized, UnmappableText::Refuse);
     if (converted == 0) {
-        error = LastErrorOr(ERROR_INVALID_DATA);
+        error = GetLastError() == ERROR_NO_UNICODE_TRANSLATION ? ERROR_BAD_FORMAT
+                                                               : LastErrorOr(ERROR_INVALID_DATA);
     } else if (converted != sized) {
         error = ERROR_INTERNAL_ERROR;
-    } else if (usedDefault) {
-        error = ERROR_BAD_FORMAT;
     } else if (converted < 8 || converted > 63) {
         error = ERROR_BAD_FORMAT;
     } else if (pPassphrase == nullptr || cbPassphrase < static_cast<DWORD>(converted) + 1) {

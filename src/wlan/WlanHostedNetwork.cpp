@@ -6,6 +6,7 @@
 #include "wlan/DefaultKeySetting.h"
 #include "wlan/HostedNetworkText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -108,13 +109,14 @@ HRESULT CWlanHostedNetwork::Open() {
             std::memcpy(&m_SecuritySettings, buffers.pSecurity, sizeof m_SecuritySettings);
             m_State = buffers.pStatus->HostedNetworkState;
             if (m_State == wlan_hosted_network_active) {
-                for (DWORD i = 0; i < buffers.pStatus->dwNumberOfPeers; ++i) {
+                const DWORD nPeers = std::min(buffers.pStatus->dwNumberOfPeers, kMaxHostedNetworkPeers);
+                for (DWORD i = 0; i < nPeers; ++i) {
                     AddStation(buffers.pStatus->PeerList[i]);
                 }
                 // Without room to remember them, a peer that joined during Open may be listed twice, as it
                 // would be without this guard; Open itself still succeeds.
                 try {
-                    for (DWORD i = 0; i < buffers.pStatus->dwNumberOfPeers; ++i) {
+                    for (DWORD i = 0; i < nPeers; ++i) {
                         std::array<BYTE, 6> mac{};
                         std::memcpy(mac.data(), buffers.pStatus->PeerList[i].PeerMacAddress, mac.size());
                         m_PeersReadAtOpen.push_back(mac);

@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+// The most peers the hosted network admits at once (its documented maximum, the "Max number of clients" the
+// system reports for it). A status that counts more is not believed past this many: the record cannot hold
+// them, and walking on would read past the service's buffer.
+inline constexpr DWORD kMaxHostedNetworkPeers = 100;
+
 // Every operation returns a result code: 0 on success, negative on failure. Operations other than the
 // notification callback run on the window thread.
 class CWlanHostedNetwork {
@@ -46,9 +51,9 @@ public:
     HRESULT ForceStopNetwork();
     HRESULT QueryAdapterGuid(GUID& guid);
 
-    // The function registered with the wireless service; the context is the manager. Runs on the service's
-    // notification thread.
-    static void OnWlanNotification(WLAN_NOTIFICATION_DATA* pData, PVOID pContext);
+    // The function registered with the wireless service; the context is the manager. Runs on a thread of the
+    // service's, possibly on more than one at once.
+    static void WINAPI OnWlanNotification(WLAN_NOTIFICATION_DATA* pData, PVOID pContext);
 
 private:
     void HandleNotification(const WLAN_NOTIFICATION_DATA* pData);
@@ -62,15 +67,20 @@ private:
     void HandleNetworkNotAvailable();
     void HandleNetworkAvailable();
 
-    // With m_Lock held: the sink to call once the lock is released, with m_hSinkIdle reset; or null.
+    // With m_Lock held: the sink to call once the lock is released, counted as a call in flight; or null.
     CHostedNetworkNotificationSink* BeginSinkCallLocked();
-    // After the sink call returned, without the lock.
+    // After the sink call returned, without the lock (it takes it).
     void EndSinkCall();
 
-    CRITICAL_SECTION m_Lock;      // re-entrant; guards every field below unless noted
-    HANDLE m_hSinkIdle = nullptr; // created on first AttachSink, then never replaced
-    HANDLE m_hClient = nullptr;   // written by Open under m_Lock; read without it
-                                  // by QueryKey, ApplyKey, QueryAdapterGuid
+    CRITICAL_SECTION m_Lock; // re-entrant; guards every field below unless noted
+    // Created on first AttachSink, then never replaced. Signalled exactly when no call into the sink is in
+    // flight; set and reset only under m_Lock, together with the count below.
+    HANDLE m_hSinkIdle = nullptr;
+    // Calls into the sink begun and not yet ended. The service may deliver notifications on more than one
+    // thread at once, so the first call to end must not signal the event while another still runs.
+    LONG m_nSinkCallsInFlight = 0;
+    HANDLE m_hClient = nullptr; // written by Open under m_Lock; read without it
+                                // by QueryKey, ApplyKey, QueryAdapterGuid
     DWORD m_dwNegotiatedVersion = 0;
     BOOL m_bEnabled = FALSE;
     WLAN_HOSTED_NETWORK_CONNECTION_SETTINGS m_ConnectionSettings{};

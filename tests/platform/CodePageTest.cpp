@@ -39,10 +39,6 @@ TEST(CodePage, WideToBytesMarksWhatItCouldNotRepresent) {
         std::string expected;
         BOOL usedDefault;
     } kCases[] = {
-        {CP_UTF8, TEXT("caf\u00E9"), nullptr, "caf\xC3\xA9", FALSE},
-        {CP_UTF8, TEXT("\U0001F600"), nullptr, "\xF0\x9F\x98\x80", FALSE},
-        {CP_UTF8, WString(1, WCHAR(0xD800)) + TEXT("x"), nullptr, "?x", TRUE}, // unpaired surrogate
-        {CP_UTF8, WString(1, WCHAR(0xDC00)), "*", "*", TRUE},
         {CP_WINDOWS_1252, TEXT("caf\u00E9"), nullptr, "caf\xE9", FALSE},
         {CP_WINDOWS_1252, TEXT("\u20AC\u2122\u0178"), nullptr, "\x80\x99\x9F", FALSE},
         {CP_WINDOWS_1252, TEXT("\u03A9mega"), nullptr, "?mega", TRUE},
@@ -62,6 +58,61 @@ TEST(CodePage, WideToBytesMarksWhatItCouldNotRepresent) {
                                       static_cast<int>(c.wide.size()), nullptr, 0, c.defaultChar, nullptr),
                   n);
     }
+}
+
+// UTF-8 takes no flag but WC_ERR_INVALID_CHARS and no default-character argument, as on Windows: a call that
+// works in 1252 fails outright there, which is what the system's code must be seen to avoid.
+TEST(CodePage, Utf8RefusesTheFlagsAndDefaultCharactersOfOtherCodePages) {
+    const WString unpaired = WString(1, WCHAR(0xD800)) + TEXT("x");
+    const char star = '*';
+    BOOL used = FALSE;
+    static const struct {
+        const char* what;
+        DWORD flags;
+        bool passDefaultChar;
+        bool askUsedDefault;
+        DWORD error;
+    } kRefused[] = {
+        {"best fit flag", WC_NO_BEST_FIT_CHARS, false, false, ERROR_INVALID_FLAGS},
+        {"best fit flag, asking for the default", WC_NO_BEST_FIT_CHARS, false, true, ERROR_INVALID_FLAGS},
+        {"asking whether the default was used", 0, false, true, ERROR_INVALID_PARAMETER},
+        {"a default character", 0, true, false, ERROR_INVALID_PARAMETER},
+        {"a default character, strict", WC_ERR_INVALID_CHARS, true, false, ERROR_INVALID_PARAMETER},
+    };
+    for (const UINT codePage : {CP_UTF8, CP_ACP}) {
+        setenv("PONDWICK_ACP", "65001", 1);
+        for (const auto& c : kRefused) {
+            SCOPED_TRACE(testing::Message() << codePage << " " << c.what);
+            char bytes[8] = {};
+            SetLastError(0);
+            EXPECT_EQ(WideCharToMultiByte(codePage, c.flags, TEXT("abc"), 3, bytes, sizeof bytes,
+                                          c.passDefaultChar ? &star : nullptr,
+                                          c.askUsedDefault ? &used : nullptr),
+                      0);
+            EXPECT_EQ(GetLastError(), c.error);
+        }
+    }
+    unsetenv("PONDWICK_ACP");
+
+    // What it allows: without the flag an unpaired surrogate becomes U+FFFD; with it, the call fails.
+    char bytes[16] = {};
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, unpaired.data(), 2, bytes, sizeof bytes, nullptr, nullptr), 4);
+    EXPECT_EQ(std::string(bytes, 4), "\xEF\xBF\xBDx");
+    SetLastError(0);
+    EXPECT_EQ(
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, unpaired.data(), 2, nullptr, 0, nullptr, nullptr),
+        0);
+    EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, TEXT("caf\u00E9\U0001F600"), 6, bytes,
+                                  sizeof bytes, nullptr, nullptr),
+              9);
+    EXPECT_EQ(std::string(bytes, 9), "caf\xC3\xA9\xF0\x9F\x98\x80");
+    // And the flag belongs to UTF-8 alone.
+    SetLastError(0);
+    EXPECT_EQ(WideCharToMultiByte(CP_WINDOWS_1252, WC_ERR_INVALID_CHARS, TEXT("abc"), 3, bytes, sizeof bytes,
+                                  nullptr, nullptr),
+              0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_FLAGS);
 }
 
 TEST(CodePage, BytesToWideRejectsInvalidSequencesOnlyWhenAsked) {
@@ -118,7 +169,7 @@ TEST(CodePage, SizingAndShortBuffersFollowThePlatformContract) {
         DWORD error;
     } kBadCalls[] = {
         {437, 0, 1, ERROR_INVALID_PARAMETER},
-        {CP_UTF8, 0x80, 1, ERROR_INVALID_FLAGS},
+        {CP_UTF8, WC_NO_BEST_FIT_CHARS, 1, ERROR_INVALID_FLAGS},
         {CP_UTF8, 0, 0, ERROR_INVALID_PARAMETER},
         {CP_UTF8, 0, -2, ERROR_INVALID_PARAMETER},
     };
@@ -128,7 +179,7 @@ TEST(CodePage, SizingAndShortBuffersFollowThePlatformContract) {
                   0);
         EXPECT_EQ(GetLastError(), c.error);
         SetLastError(0);
-        EXPECT_EQ(MultiByteToWideChar(c.codePage, c.flags == 0x80 ? 0x80 : 0, "a", c.length, wide, 3), 0);
+        EXPECT_EQ(MultiByteToWideChar(c.codePage, c.flags != 0 ? 0x80 : 0, "a", c.length, wide, 3), 0);
         EXPECT_EQ(GetLastError(), c.error);
     }
 }

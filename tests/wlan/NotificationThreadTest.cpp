@@ -7,6 +7,7 @@
 #include "wlan/WlanHostedNetwork.h"
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -193,6 +194,90 @@ TEST_F(HostedNetworkTest, DetachSinkWaitsForACallInFlightAndThenNoCallStarts) {
     EXPECT_EQ(sink.m_calls, calls);
 }
 
+// A sink whose join calls block, each until the test lets that one go, so that two are in flight at once;
+// the station's last address byte (1 or 2) says which.
+class OverlappingSink final : public CHostedNetworkNotificationSink {
+public:
+    OverlappingSink() {
+        for (int i = 0; i < 2; ++i) {
+            m_entered[i] = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            m_release[i] = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        }
+    }
+    ~OverlappingSink() {
+        for (int i = 0; i < 2; ++i) {
+            CloseHandle(m_entered[i]);
+            CloseHandle(m_release[i]);
+        }
+    }
+    void NotifyNetworkStarted() override {}
+    void NotifyNetworkStopped() override {}
+    void NotifyNetworkUnavailable() override {}
+    void NotifyNetworkAvailable() override { ++m_available; }
+    void NotifyStationJoined(CWlanStation* station) override {
+        const int i = station->m_MacAddress[5] - 1;
+        SetEvent(m_entered[i]);
+        WaitForSingleObject(m_release[i], INFINITE);
+        m_returned[i] = true;
+    }
+    void NotifyStationLeft(CWlanStation*) override {}
+
+    HANDLE m_entered[2];
+    HANDLE m_release[2];
+    std::atomic<bool> m_returned[2] = {false, false};
+    std::atomic<int> m_available{0};
+};
+
+void SendJoin(CWlanHostedNetwork& manager, BYTE last) {
+    WLAN_HOSTED_NETWORK_DATA_PEER_STATE_CHANGE change{};
+    const BYTE mac[6] = {0x02, 0, 0, 0, 0, last};
+    std::memcpy(change.NewState.PeerMacAddress, mac, sizeof mac);
+    change.NewState.PeerAuthState = wlan_hosted_network_peer_state_authenticated;
+    WLAN_NOTIFICATION_DATA data = NotificationData(
+        WLAN_NOTIFICATION_SOURCE_HNWK, wlan_hosted_network_peer_state_change, sizeof change, &change);
+    CWlanHostedNetwork::OnWlanNotification(&data, &manager);
+}
+
+void SendIdle(CWlanHostedNetwork& manager) {
+    WLAN_HOSTED_NETWORK_STATE_CHANGE change{wlan_hosted_network_idle, wlan_hosted_network_idle,
+                                            wlan_hosted_network_reason_success};
+    WLAN_NOTIFICATION_DATA data = NotificationData(WLAN_NOTIFICATION_SOURCE_HNWK,
+                                                   wlan_hosted_network_state_change, sizeof change, &change);
+    CWlanHostedNetwork::OnWlanNotification(&data, &manager);
+}
+
+// The service may call back on two threads at once. When the first of two calls ends, the second still runs,
+// and a detach must wait for it too.
+TEST_F(HostedNetworkTest, DetachSinkWaitsForEveryCallInFlightWhenCallsOverlap) {
+    CWlanHostedNetwork manager;
+    ASSERT_EQ(manager.Open(), S_OK);
+    OverlappingSink sink;
+    ASSERT_EQ(manager.AttachSink(&sink), S_OK);
+    std::thread first([&] { SendJoin(manager, 1); });
+    WaitForSingleObject(sink.m_entered[0], INFINITE);
+    std::thread second([&] { SendJoin(manager, 2); });
+    WaitForSingleObject(sink.m_entered[1], INFINITE);
+    SetEvent(sink.m_release[0]);
+    first.join();
+
+    // The second call is let go only once the detach has begun, which the releaser sees when a notification
+    // no longer reaches the sink.
+    std::thread releaser([&] {
+        for (;;) {
+            const int before = sink.m_available;
+            SendIdle(manager);
+            if (sink.m_available == before) {
+                break;
+            }
+        }
+        SetEvent(sink.m_release[1]);
+    });
+    manager.DetachSink();
+    EXPECT_TRUE(sink.m_returned[1]) << "DetachSink returned while the second call was still running";
+    releaser.join();
+    second.join();
+}
+
 TEST_F(HostedNetworkTest, ASecondRegistrationCycleWorks) {
     CWlanHostedNetwork manager;
     ASSERT_EQ(manager.Open(), S_OK);
@@ -301,7 +386,7 @@ struct CloseFromCallback {
     HANDLE client = nullptr;
     HANDLE done = nullptr;
     std::atomic<int> calls{0};
-    static void Callback(WLAN_NOTIFICATION_DATA*, PVOID context) {
+    static void WINAPI Callback(WLAN_NOTIFICATION_DATA*, PVOID context) {
         auto* self = static_cast<CloseFromCallback*>(context);
         if (++self->calls == 1) {
             EXPECT_EQ(WlanCloseHandle(self->client, nullptr), 0u);

@@ -35,7 +35,8 @@ TEST_F(HostedNetworkTest, NetworkNameBoundariesInBothCodePages) {
         {"65001", TEXT(""), E_INVALIDARG, TEXT("Before")},
         {"65001", Repeat(TEXT("\u00e9"), 16), S_OK, Repeat(TEXT("\u00e9"), 16)}, // 32 bytes
         {"65001", Repeat(TEXT("\u00e9"), 17), kBadLength, TEXT("Before")},       // 34 bytes
-        {"65001", TEXT("ab\xd800"), S_OK, TEXT("ab?")},                          // unpaired surrogate
+        {"65001", TEXT("ab\xd800"), S_OK,
+         TEXT("ab\ufffd")}, // unpaired: replaced as Windows does, not refused
         {"1252", Repeat(TEXT("\u00e9"), 32), S_OK, Repeat(TEXT("\u00e9"), 32)},
         {"1252", Repeat(TEXT("\u00e9"), 33), kBadLength, TEXT("Before")},
         {"1252", TEXT("Snow\u2603"), S_OK, TEXT("Snow?")}, // not in the code page

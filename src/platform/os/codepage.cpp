@@ -156,12 +156,14 @@ int ConvertToBytes(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPS
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    if ((flags & ~WC_NO_BEST_FIT_CHARS) != 0) {
+    const bool utf8 = codePage == CP_UTF8;
+    if ((flags & ~(utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS)) != 0) {
         SetLastError(ERROR_INVALID_FLAGS);
         return 0;
     }
     if (wide == nullptr || wideLength == 0 || wideLength < -1 || byteSize < 0 ||
-        (byteSize > 0 && bytes == nullptr)) {
+        (byteSize > 0 && bytes == nullptr) ||
+        (utf8 && (defaultChar != nullptr || usedDefaultChar != nullptr))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -173,13 +175,12 @@ int ConvertToBytes(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPS
     WideReader reader{wide, wide + length};
     while (!reader.Done()) {
         const long c = reader.Next();
-        if (codePage == CP_UTF8) {
-            if (c < 0) {
-                out += substitute;
-                usedDefault = true;
-            } else {
-                AppendUtf8(out, static_cast<char32_t>(c));
+        if (utf8) {
+            if (c < 0 && (flags & WC_ERR_INVALID_CHARS) != 0) {
+                SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+                return 0;
             }
+            AppendUtf8(out, c < 0 ? kReplacement : static_cast<char32_t>(c));
             continue;
         }
         // Windows-1252: no best-fit look-alikes, ever; what the table lacks becomes the default character.

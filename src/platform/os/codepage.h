@@ -14,6 +14,7 @@ inline constexpr UINT CP_ACP = 0;
 inline constexpr UINT CP_UTF8 = 65001;
 
 inline constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x00000400;
+inline constexpr DWORD WC_ERR_INVALID_CHARS = 0x00000080;
 inline constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
 
 // The "ANSI code page": 1252 or 65001. The environment variable PONDWICK_ACP chooses it for one process
@@ -25,9 +26,13 @@ UINT GetACP();
 // output size of 0 only measures; a too-small output fails with ERROR_INSUFFICIENT_BUFFER; the result is the
 // number of units written or needed, 0 on failure with the last error set.
 //
-// WideCharToMultiByte: a character the code page cannot represent (for UTF-8, an unpaired surrogate) becomes
-// `defaultChar` (or '?') and sets *usedDefaultChar. Only WC_NO_BEST_FIT_CHARS is accepted as a flag; in 1252
-// it stops best-fit look-alikes, in UTF-8 it changes nothing.
+// WideCharToMultiByte refuses what Windows refuses for each code page:
+// - Windows-1252: the only flag is WC_NO_BEST_FIT_CHARS (best-fit look-alikes are never made either way); a
+//   character the code page lacks becomes `defaultChar` (or '?') and sets *usedDefaultChar.
+// - UTF-8: the only flag is WC_ERR_INVALID_CHARS (any other gives ERROR_INVALID_FLAGS), and `defaultChar` and
+//   `usedDefaultChar` must be null (ERROR_INVALID_PARAMETER). The one thing UTF-8 cannot encode, an unpaired
+//   surrogate, fails the call with ERROR_NO_UNICODE_TRANSLATION under that flag and becomes U+FFFD without
+//   it.
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR bytes, int byteSize,
                         LPCSTR defaultChar, BOOL* usedDefaultChar);
 // MultiByteToWideChar: with MB_ERR_INVALID_CHARS a byte sequence invalid in the code page fails with

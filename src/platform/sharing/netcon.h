@@ -5,6 +5,8 @@
 
 #include "platform/sharing/com.h"
 
+#include <cstddef>
+
 #ifdef _WIN32
 #include <netcon.h>
 
@@ -129,4 +131,22 @@ public:
 protected:
     ~INetSharingManager() = default;
 };
+#endif
+
+// The properties block comes from the sharing service and is freed by its module, so our record must lay it
+// out as Windows does: the documented x64 layout, checked against the platform's header on Windows and
+// against ours elsewhere. The two strings make it differ on a 32-bit build.
+static_assert(sizeof(NETCON_STATUS) == 4);
+static_assert(sizeof(NETCON_MEDIATYPE) == 4);
+static_assert(sizeof(SHARINGCONNECTIONTYPE) == 4);
+#if defined(_WIN64) || (!defined(_WIN32) && defined(__LP64__))
+static_assert(sizeof(NETCON_PROPERTIES) == 80);
+static_assert(offsetof(NETCON_PROPERTIES, guidId) == 0);
+static_assert(offsetof(NETCON_PROPERTIES, pszwName) == 16);
+static_assert(offsetof(NETCON_PROPERTIES, pszwDeviceName) == 24);
+static_assert(offsetof(NETCON_PROPERTIES, Status) == 32);
+static_assert(offsetof(NETCON_PROPERTIES, MediaType) == 36);
+static_assert(offsetof(NETCON_PROPERTIES, dwCharacter) == 40);
+static_assert(offsetof(NETCON_PROPERTIES, clsidThisObject) == 44);
+static_assert(offsetof(NETCON_PROPERTIES, clsidUiObject) == 60);
 #endif

@@ -109,7 +109,7 @@ public:
 
 private:
     // Takes over the reference that Register made for the thread.
-    static DWORD DeliverRoutine(LPVOID parameter) {
+    static DWORD WINAPI DeliverRoutine(LPVOID parameter) {
         auto* self = static_cast<std::shared_ptr<ClientHandle>*>(parameter);
         (*self)->Deliver();
         delete self;
@@ -202,7 +202,8 @@ DWORD WithSession(HANDLE clientHandle, PVOID reserved, WLAN_HOSTED_NETWORK_REASO
 
 } // namespace
 
-DWORD WlanOpenHandle(DWORD clientVersion, PVOID reserved, DWORD* negotiatedVersion, HANDLE* clientHandle) {
+DWORD WINAPI WlanOpenHandle(DWORD clientVersion, PVOID reserved, DWORD* negotiatedVersion,
+                            HANDLE* clientHandle) {
     if (reserved != nullptr || negotiatedVersion == nullptr || clientHandle == nullptr) {
         return ERROR_INVALID_PARAMETER;
     }
@@ -227,7 +228,7 @@ DWORD WlanOpenHandle(DWORD clientVersion, PVOID reserved, DWORD* negotiatedVersi
     return ERROR_SUCCESS;
 }
 
-DWORD WlanCloseHandle(HANDLE clientHandle, PVOID reserved) {
+DWORD WINAPI WlanCloseHandle(HANDLE clientHandle, PVOID reserved) {
     if (reserved != nullptr) {
         return ERROR_INVALID_PARAMETER;
     }
@@ -245,9 +246,9 @@ DWORD WlanCloseHandle(HANDLE clientHandle, PVOID reserved) {
     return ERROR_SUCCESS;
 }
 
-DWORD WlanRegisterNotification(HANDLE clientHandle, DWORD notificationSource, BOOL /*ignoreDuplicate*/,
-                               WLAN_NOTIFICATION_CALLBACK callback, PVOID context, PVOID reserved,
-                               DWORD* previousNotificationSource) {
+DWORD WINAPI WlanRegisterNotification(HANDLE clientHandle, DWORD notificationSource, BOOL /*ignoreDuplicate*/,
+                                      WLAN_NOTIFICATION_CALLBACK callback, PVOID context, PVOID reserved,
+                                      DWORD* previousNotificationSource) {
     if (reserved != nullptr ||
         (notificationSource != WLAN_NOTIFICATION_SOURCE_NONE &&
          notificationSource != WLAN_NOTIFICATION_SOURCE_HNWK) ||
@@ -268,13 +269,14 @@ DWORD WlanRegisterNotification(HANDLE clientHandle, DWORD notificationSource, BO
     return client->Register(client, notificationSource, callback, context);
 }
 
-DWORD WlanHostedNetworkInitSettings(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason,
-                                    PVOID reserved) {
+DWORD WINAPI WlanHostedNetworkInitSettings(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason,
+                                           PVOID reserved) {
     return WithSession(clientHandle, reserved, failReason, [](Session& s) { return s.InitSettings(); });
 }
 
-DWORD WlanHostedNetworkQueryProperty(HANDLE clientHandle, WLAN_HOSTED_NETWORK_OPCODE opCode, DWORD* dataSize,
-                                     PVOID* data, WLAN_OPCODE_VALUE_TYPE* valueType, PVOID reserved) {
+DWORD WINAPI WlanHostedNetworkQueryProperty(HANDLE clientHandle, WLAN_HOSTED_NETWORK_OPCODE opCode,
+                                            DWORD* dataSize, PVOID* data, WLAN_OPCODE_VALUE_TYPE* valueType,
+                                            PVOID reserved) {
     if (dataSize == nullptr || data == nullptr) {
         return ERROR_INVALID_PARAMETER;
     }
@@ -302,8 +304,9 @@ DWORD WlanHostedNetworkQueryProperty(HANDLE clientHandle, WLAN_HOSTED_NETWORK_OP
     });
 }
 
-DWORD WlanHostedNetworkSetProperty(HANDLE clientHandle, WLAN_HOSTED_NETWORK_OPCODE opCode, DWORD dataSize,
-                                   PVOID data, WLAN_HOSTED_NETWORK_REASON* failReason, PVOID reserved) {
+DWORD WINAPI WlanHostedNetworkSetProperty(HANDLE clientHandle, WLAN_HOSTED_NETWORK_OPCODE opCode,
+                                          DWORD dataSize, PVOID data, WLAN_HOSTED_NETWORK_REASON* failReason,
+                                          PVOID reserved) {
     if (data == nullptr && dataSize != 0) {
         return ERROR_INVALID_PARAMETER;
     }
@@ -313,7 +316,8 @@ DWORD WlanHostedNetworkSetProperty(HANDLE clientHandle, WLAN_HOSTED_NETWORK_OPCO
     });
 }
 
-DWORD WlanHostedNetworkQueryStatus(HANDLE clientHandle, WLAN_HOSTED_NETWORK_STATUS** status, PVOID reserved) {
+DWORD WINAPI WlanHostedNetworkQueryStatus(HANDLE clientHandle, WLAN_HOSTED_NETWORK_STATUS** status,
+                                          PVOID reserved) {
     if (status == nullptr) {
         return ERROR_INVALID_PARAMETER;
     }
@@ -332,6 +336,8 @@ DWORD WlanHostedNetworkQueryStatus(HANDLE clientHandle, WLAN_HOSTED_NETWORK_STAT
         record->HostedNetworkState = static_cast<WLAN_HOSTED_NETWORK_STATE>(reply.state);
         record->IPDeviceID = reply.ipDeviceId;
         std::memcpy(record->wlanHostedNetworkBSSID, reply.bssid, 6);
+        // No service of ours reports the radio's PHY type; the record says so rather than guess one.
+        record->dot11PhyType = dot11_phy_type_unknown;
         record->ulChannelFrequency = reply.channelFrequency;
         record->dwNumberOfPeers = static_cast<DWORD>(reply.peers.size());
         for (std::size_t i = 0; i < reply.peers.size(); ++i) {
@@ -344,9 +350,9 @@ DWORD WlanHostedNetworkQueryStatus(HANDLE clientHandle, WLAN_HOSTED_NETWORK_STAT
     });
 }
 
-DWORD WlanHostedNetworkQuerySecondaryKey(HANDLE clientHandle, DWORD* keyLength, PUCHAR* keyData,
-                                         BOOL* isPassPhrase, BOOL* persistent,
-                                         WLAN_HOSTED_NETWORK_REASON* failReason, PVOID reserved) {
+DWORD WINAPI WlanHostedNetworkQuerySecondaryKey(HANDLE clientHandle, DWORD* keyLength, PUCHAR* keyData,
+                                                BOOL* isPassPhrase, BOOL* persistent,
+                                                WLAN_HOSTED_NETWORK_REASON* failReason, PVOID reserved) {
     if (keyLength == nullptr || keyData == nullptr || isPassPhrase == nullptr || persistent == nullptr) {
         return ERROR_INVALID_PARAMETER;
     }
@@ -372,9 +378,9 @@ DWORD WlanHostedNetworkQuerySecondaryKey(HANDLE clientHandle, DWORD* keyLength, 
     });
 }
 
-DWORD WlanHostedNetworkSetSecondaryKey(HANDLE clientHandle, DWORD keyLength, PUCHAR keyData,
-                                       BOOL isPassPhrase, BOOL persistent,
-                                       WLAN_HOSTED_NETWORK_REASON* failReason, PVOID reserved) {
+DWORD WINAPI WlanHostedNetworkSetSecondaryKey(HANDLE clientHandle, DWORD keyLength, PUCHAR keyData,
+                                              BOOL isPassPhrase, BOOL persistent,
+                                              WLAN_HOSTED_NETWORK_REASON* failReason, PVOID reserved) {
     if (keyData == nullptr || keyLength == 0) {
         ClearReason(failReason);
         return ERROR_INVALID_PARAMETER;
@@ -388,22 +394,22 @@ DWORD WlanHostedNetworkSetSecondaryKey(HANDLE clientHandle, DWORD keyLength, PUC
     });
 }
 
-DWORD WlanHostedNetworkStartUsing(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason,
-                                  PVOID reserved) {
+DWORD WINAPI WlanHostedNetworkStartUsing(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason,
+                                         PVOID reserved) {
     return WithSession(clientHandle, reserved, failReason, [](Session& s) { return s.StartUsing(); });
 }
 
-DWORD WlanHostedNetworkStopUsing(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason,
-                                 PVOID reserved) {
+DWORD WINAPI WlanHostedNetworkStopUsing(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason,
+                                        PVOID reserved) {
     return WithSession(clientHandle, reserved, failReason, [](Session& s) { return s.StopUsing(); });
 }
 
-DWORD WlanHostedNetworkForceStop(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason,
-                                 PVOID reserved) {
+DWORD WINAPI WlanHostedNetworkForceStop(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason,
+                                        PVOID reserved) {
     return WithSession(clientHandle, reserved, failReason, [](Session& s) { return s.ForceStop(); });
 }
 
-PVOID WlanAllocateMemory(DWORD size) {
+PVOID WINAPI WlanAllocateMemory(DWORD size) {
     const DWORD fault = pondwick::wlansvc::CurrentBackend().TakeFault("WlanAllocateMemory");
     if (fault != ERROR_SUCCESS) {
         SetLastError(fault);
@@ -416,6 +422,6 @@ PVOID WlanAllocateMemory(DWORD size) {
     return memory;
 }
 
-void WlanFreeMemory(PVOID memory) {
+void WINAPI WlanFreeMemory(PVOID memory) {
     std::free(memory);
 }

@@ -88,8 +88,8 @@ DWORD WINAPI WlanRegisterNotification(HANDLE clientHandle, DWORD notificationSou
                   previousNotificationSource);
 }
 
-DWORD WlanHostedNetworkInitSettings(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason,
-                                    PVOID reserved) {
+DWORD WINAPI WlanHostedNetworkInitSettings(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason,
+                                           PVOID reserved) {
     if (Simulated()) {
         return SimWlanHostedNetworkInitSettings(clientHandle, failReason, reserved);
     }
@@ -97,8 +97,9 @@ DWORD WlanHostedNetworkInitSettings(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REA
     return native != nullptr ? native(clientHandle, failReason, reserved) : Missing(failReason);
 }
 
-DWORD WlanHostedNetworkQueryProperty(HANDLE clientHandle, WLAN_HOSTED_NETWORK_OPCODE opCode, DWORD* dataSize,
-                                     PVOID* data, WLAN_OPCODE_VALUE_TYPE* valueType, PVOID reserved) {
+DWORD WINAPI WlanHostedNetworkQueryProperty(HANDLE clientHandle, WLAN_HOSTED_NETWORK_OPCODE opCode,
+                                            DWORD* dataSize, PVOID* data, WLAN_OPCODE_VALUE_TYPE* valueType,
+                                            PVOID reserved) {
     if (Simulated()) {
         return SimWlanHostedNetworkQueryProperty(clientHandle, opCode, dataSize, data, valueType, reserved);
     }
@@ -107,8 +108,9 @@ DWORD WlanHostedNetworkQueryProperty(HANDLE clientHandle, WLAN_HOSTED_NETWORK_OP
                              : Missing(nullptr);
 }
 
-DWORD WlanHostedNetworkSetProperty(HANDLE clientHandle, WLAN_HOSTED_NETWORK_OPCODE opCode, DWORD dataSize,
-                                   PVOID data, WLAN_HOSTED_NETWORK_REASON* failReason, PVOID reserved) {
+DWORD WINAPI WlanHostedNetworkSetProperty(HANDLE clientHandle, WLAN_HOSTED_NETWORK_OPCODE opCode,
+                                          DWORD dataSize, PVOID data, WLAN_HOSTED_NETWORK_REASON* failReason,
+                                          PVOID reserved) {
     if (Simulated()) {
         return SimWlanHostedNetworkSetProperty(clientHandle, opCode, dataSize, data, failReason, reserved);
     }
@@ -117,7 +119,8 @@ DWORD WlanHostedNetworkSetProperty(HANDLE clientHandle, WLAN_HOSTED_NETWORK_OPCO
                              : Missing(failReason);
 }
 
-DWORD WlanHostedNetworkQueryStatus(HANDLE clientHandle, WLAN_HOSTED_NETWORK_STATUS** status, PVOID reserved) {
+DWORD WINAPI WlanHostedNetworkQueryStatus(HANDLE clientHandle, WLAN_HOSTED_NETWORK_STATUS** status,
+                                          PVOID reserved) {
     if (Simulated()) {
         return SimWlanHostedNetworkQueryStatus(clientHandle, status, reserved);
     }
@@ -125,9 +128,9 @@ DWORD WlanHostedNetworkQueryStatus(HANDLE clientHandle, WLAN_HOSTED_NETWORK_STAT
     return native != nullptr ? native(clientHandle, status, reserved) : Missing(nullptr);
 }
 
-DWORD WlanHostedNetworkQuerySecondaryKey(HANDLE clientHandle, DWORD* keyLength, PUCHAR* keyData,
-                                         BOOL* isPassPhrase, BOOL* persistent,
-                                         WLAN_HOSTED_NETWORK_REASON* failReason, PVOID reserved) {
+DWORD WINAPI WlanHostedNetworkQuerySecondaryKey(HANDLE clientHandle, DWORD* keyLength, PUCHAR* keyData,
+                                                BOOL* isPassPhrase, BOOL* persistent,
+                                                WLAN_HOSTED_NETWORK_REASON* failReason, PVOID reserved) {
     if (Simulated()) {
         return SimWlanHostedNetworkQuerySecondaryKey(clientHandle, keyLength, keyData, isPassPhrase,
                                                      persistent, failReason, reserved);
@@ -138,9 +141,9 @@ DWORD WlanHostedNetworkQuerySecondaryKey(HANDLE clientHandle, DWORD* keyLength, 
                : Missing(failReason);
 }
 
-DWORD WlanHostedNetworkSetSecondaryKey(HANDLE clientHandle, DWORD keyLength, PUCHAR keyData,
-                                       BOOL isPassPhrase, BOOL persistent,
-                                       WLAN_HOSTED_NETWORK_REASON* failReason, PVOID reserved) {
+DWORD WINAPI WlanHostedNetworkSetSecondaryKey(HANDLE clientHandle, DWORD keyLength, PUCHAR keyData,
+                                              BOOL isPassPhrase, BOOL persistent,
+                                              WLAN_HOSTED_NETWORK_REASON* failReason, PVOID reserved) {
     if (Simulated()) {
         return SimWlanHostedNetworkSetSecondaryKey(clientHandle, keyLength, keyData, isPassPhrase, persistent,
                                                    failReason, reserved);
@@ -151,8 +154,8 @@ DWORD WlanHostedNetworkSetSecondaryKey(HANDLE clientHandle, DWORD keyLength, PUC
                : Missing(failReason);
 }
 
-DWORD WlanHostedNetworkStartUsing(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason,
-                                  PVOID reserved) {
+DWORD WINAPI WlanHostedNetworkStartUsing(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason,
+                                         PVOID reserved) {
     if (Simulated()) {
         return SimWlanHostedNetworkStartUsing(clientHandle, failReason, reserved);
     }
@@ -160,8 +163,8 @@ DWORD WlanHostedNetworkStartUsing(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASO
     return native != nullptr ? native(clientHandle, failReason, reserved) : Missing(failReason);
 }
 
-DWORD WlanHostedNetworkStopUsing(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason,
-                                 PVOID reserved) {
+DWORD WINAPI WlanHostedNetworkStopUsing(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason,
+                                        PVOID reserved) {
     if (Simulated()) {
         return SimWlanHostedNetworkStopUsing(clientHandle, failReason, reserved);
     }
@@ -169,8 +172,8 @@ DWORD WlanHostedNetworkStopUsing(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON
     return native != nullptr ? native(clientHandle, failReason, reserved) : Missing(failReason);
 }
 
-DWORD WlanHostedNetworkForceStop(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason,
-                                 PVOID reserved) {
+DWORD WINAPI WlanHostedNetworkForceStop(HANDLE clientHandle, WLAN_HOSTED_NETWORK_REASON* failReason,
+                                        PVOID reserved) {
     if (Simulated()) {
         return SimWlanHostedNetworkForceStop(clientHandle, failReason, reserved);
     }
