@@ -6,6 +6,23 @@
 
 namespace {
 CWinApp* g_app = nullptr; // set by the one application object's constructor
+
+// Modules loaded later, and the modules they need, come from the system folder only: the default search
+// looks in the program's folder and the current one first, where anybody could put a library of a system
+// name for an elevated program to load. The call is missing on a Windows 7 without the update that brought
+// it, so it is bound at run time; that system keeps its default search.
+void LoadLibrariesFromTheSystemFolderOnly() {
+    using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    if (kernel == nullptr) {
+        return;
+    }
+    const auto set = reinterpret_cast<SetDefaultDllDirectoriesFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+    if (set != nullptr) {
+        set(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    }
+}
 } // namespace
 
 // The control container serves ActiveX controls, which the program's templates do not hold.
@@ -72,6 +89,7 @@ bool AfxLoadString(UINT id, CString& text) {
 namespace pondwick::ui {
 
 int AfxWinMain(int, char**, const ResourceModule& resources) {
+    LoadLibrariesFromTheSystemFolderOnly();
     SetResourceModule(&resources);
     CWinApp* app = AfxGetApp();
     if (app == nullptr) {
