@@ -47,6 +47,9 @@ pondwick_add_windows_test(wlan_out_of_memory_tests SOURCES ${t}/wlan/OutOfMemory
 pondwick_add_windows_test(clients_tests
     SOURCES ${t}/devices/ArpTableTest.cpp ${t}/windows/RunConsoleCommandTest.cpp
     LIBS pondwick_system)
+# The child the runner's tests start by its full path, and plant as a system tool's namesake; beside them.
+add_executable(pondwick_console_child ${t}/windows/ConsoleChild.cpp)
+add_dependencies(clients_tests pondwick_console_child)
 
 add_library(pondwick_windows_sharing_test_support STATIC ${t}/sharing/SimMachine.cpp ${t}/ics/IcsTestFixture.cpp)
 target_include_directories(pondwick_windows_sharing_test_support PUBLIC ${t}/sharing ${t}/ics ${PROJECT_SOURCE_DIR})

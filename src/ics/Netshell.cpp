@@ -11,7 +11,9 @@ HRESULT LoadNetshell() {
     g_hNetshell = nullptr;
     g_bNetshellLoaded = false;
 
-    g_hNetshell = LoadLibraryW(TEXT("netshell.dll"));
+    // From the system folder only: an elevated program that searched its own folder or the current one first
+    // would load any netshell.dll put there.
+    g_hNetshell = LoadLibraryExW(TEXT("netshell.dll"), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (g_hNetshell == nullptr) {
         return HRESULT_FROM_WIN32(GetLastError());
     }

@@ -174,7 +174,8 @@ void DrawRefreshIcon(int size, std::uint32_t* pixels) {
 namespace {
 
 const int kApplicationSizes[] = {256, 128, 96, 72, 64, 48, 32, 24, 16};
-const int kRefreshSizes[] = {16};
+// 16 pixels at 100 %, and the sizes that screens of 125, 150, 200 and 300 % ask for.
+const int kRefreshSizes[] = {48, 32, 24, 20, 16};
 
 const ui::IconResource kIcons[] = {
     {IDR_MAINFRAME, kApplicationSizes, DrawApplicationIcon},

@@ -342,6 +342,12 @@ TEST_F(IcsTest, DestroyWithANullPointerLeavesEverythingAsItIs) {
     CoUninitialize();
 }
 
+TEST_F(IcsTest, TheNetworkConnectionsModuleIsLoadedFromTheSystemFolderOnly) {
+    ASSERT_EQ(LoadNetshell(), S_OK);
+    EXPECT_EQ(sharing::LastLoadFlags(), static_cast<DWORD>(LOAD_LIBRARY_SEARCH_SYSTEM32));
+    UnloadNetshell();
+}
+
 TEST_F(IcsTest, ConnectionRecordsAreSnapshotsThatOutliveTheTable) {
     CreateOver({Conn(1, NCM_LAN, NCS_CONNECTED, Pub), Conn(2)});
     CIcsConnectionInfo* info = m_pController->CreateConnectionInfo(0);

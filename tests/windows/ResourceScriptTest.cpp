@@ -3,6 +3,7 @@
 // version.
 #include "platform/ui/testing.h"
 #include "platform/ui/win32/control_classes.h"
+#include "platform/ui/win32/icon_size.h"
 #include "res/Icons.h"
 #include "res/Resources.h"
 #include "res/resource.h"
@@ -99,10 +100,28 @@ TEST_F(ResourceScriptTest, IconsShipEverySizeAt32Bits) {
         }
     }
     EXPECT_EQ(GroupEntries(IDR_MAINFRAME).size(), 9u);
-    EXPECT_EQ(GroupEntries(IDI_REFRESH), (std::vector<std::pair<int, int>>{{16, 32}}));
-    // The loaded icon is the program's own resource at the size asked for.
+    EXPECT_EQ(GroupEntries(IDI_REFRESH).size(), 5u);
+    // The loaded icon is the program's own resource at the size asked for, as at 100 %, on this screen.
     HICON refresh = LoadImageW(AfxGetResourceHandle(), IDI_REFRESH, IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR);
-    EXPECT_EQ(test::IconSizes(refresh), std::vector<int>{16});
+    const int expected = pondwick::ui::win32::IconSizeForDpi(16, pondwick::ui::win32::SystemDpi());
+    EXPECT_EQ(test::IconSizes(refresh), std::vector<int>{expected});
+    EXPECT_EQ(LoadImageW(AfxGetResourceHandle(), IDI_REFRESH, IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR), refresh);
+}
+
+TEST_F(ResourceScriptTest, IconsAreAskedForAtTheSizeOfTheScreensDpi) {
+    static const struct {
+        int size;
+        UINT dpi;
+        int expected;
+    } kCases[] = {
+        {16, 96, 16}, {16, 120, 20}, {16, 144, 24}, {16, 192, 32}, {16, 288, 48},
+        {32, 96, 32}, {32, 144, 48}, {20, 144, 30}, {16, 0, 16},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.size << " at " << c.dpi);
+        EXPECT_EQ(pondwick::ui::win32::IconSizeForDpi(c.size, c.dpi), c.expected);
+    }
+    EXPECT_GE(pondwick::ui::win32::SystemDpi(), 96u);
 }
 
 TEST_F(ResourceScriptTest, StringManifestAndVersion) {
@@ -120,6 +139,12 @@ TEST_F(ResourceScriptTest, StringManifestAndVersion) {
     EXPECT_NE(xml.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
     EXPECT_NE(xml.find("publicKeyToken=\"6595b64144ccf1df\""), std::string::npos);
     EXPECT_NE(xml.find(">true</dpiAware>"), std::string::npos);
+    EXPECT_NE(xml.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+    for (const char* system :
+         {"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+          "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"}) {
+        EXPECT_NE(xml.find(std::string("<supportedOS Id=\"") + system + "\"/>"), std::string::npos) << system;
+    }
 
     WCHAR path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);

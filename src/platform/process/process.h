@@ -7,7 +7,18 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+// Children are started through the platform layer: a program named without a folder is the system's own,
+// taken from the system folder by its full path, never from the program's folder or the current one, where
+// anybody could put a program of that name for an administrator to run; and a child inherits only the
+// standard handles it is given, never another run's pipe ends. Otherwise as the system's own call.
+BOOL PondwickCreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,
+                            LPSECURITY_ATTRIBUTES processAttributes, LPSECURITY_ATTRIBUTES threadAttributes,
+                            BOOL inheritHandles, DWORD creationFlags, LPVOID environment,
+                            LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
+                            LPPROCESS_INFORMATION processInformation);
+#define CreateProcessW PondwickCreateProcessW
+#else
 struct SECURITY_ATTRIBUTES {
     DWORD nLength;
     LPVOID lpSecurityDescriptor; // accepted and ignored
@@ -113,5 +124,18 @@ bool PutFolderFirstOnSearchPath(WStringView folder);
 // backslashes before a double quote stand for n backslashes, 2n+1 for n backslashes and a literal double
 // quote; other backslashes are literal.
 std::vector<WString> SplitCommandLine(WStringView line);
+
+#ifdef _WIN32
+// The system's own program that the bare name at the head of a command line stands for: its full path in the
+// system folder, ".exe" added when the name has no extension. Empty when the name has a folder or drive (the
+// system then takes it as written), when there is none, or when the system folder is unknown.
+WString ResolveProgram(WStringView commandLine);
+
+namespace testing {
+// Called on the starting thread just before each child is created, while its handles are ready to be
+// inherited; null for none. For tests that start another run inside that moment.
+void SetBeforeChildStarts(void (*hook)(void* context), void* context);
+} // namespace testing
+#endif
 
 } // namespace pondwick::process

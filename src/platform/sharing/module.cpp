@@ -22,6 +22,7 @@ struct Export {
 };
 
 HINSTANCE__ g_netshell{TEXT("netshell.dll")};
+std::atomic<DWORD> g_lastLoadFlags{0};
 
 const Export kNetshellExports[] = {
     {"NcFreeNetconProperties", reinterpret_cast<FARPROC>(&pondwick::sharing::FreeNetconProperties)},
@@ -71,6 +72,18 @@ HMODULE LoadLibraryW(LPCWSTR fileName) {
     return &g_netshell;
 }
 
+HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags) {
+    if (file != nullptr || (flags & ~LOAD_LIBRARY_SEARCH_SYSTEM32) != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    HMODULE module = LoadLibraryW(fileName);
+    if (module != nullptr) {
+        g_lastLoadFlags = flags;
+    }
+    return module;
+}
+
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
     if (module != &g_netshell || g_netshell.loads.load() == 0) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -113,6 +126,10 @@ namespace pondwick::sharing {
 
 int LoadedModuleCount() {
     return g_netshell.loads.load();
+}
+
+DWORD LastLoadFlags() {
+    return g_lastLoadFlags.load();
 }
 
 } // namespace pondwick::sharing

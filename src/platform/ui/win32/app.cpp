@@ -5,6 +5,26 @@
 #include "platform/ui/edge.h"
 #include "platform/ui/win32/system_headers.h"
 
+namespace {
+
+// Modules loaded later, and the modules they need, come from the system folder only: the default search
+// looks in the program's folder and the current one first, where anybody could put a library of a system
+// name for an elevated program to load. The call is missing on a Windows 7 without the update that brought
+// it, so it is bound at run time; that system keeps its default search.
+void LoadLibrariesFromTheSystemFolderOnly() {
+    using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    if (kernel == nullptr) {
+        return;
+    }
+    const auto set = reinterpret_cast<SetDefaultDllDirectoriesFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+    if (set != nullptr) {
+        set(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    }
+}
+} // namespace
+
 BOOL CWinApp::InitInstance() {
     if ((m_dwRestartManagerSupportFlags & AFX_RESTART_MANAGER_SUPPORT_RESTART) != 0) {
         // Restarted with no arguments, as the program takes none; a failure only costs the restart.
@@ -41,6 +61,7 @@ bool AfxLoadString(UINT id, CString& text) {
 namespace pondwick::ui {
 
 int AfxWinMain(int, char**, const ResourceModule& resources) {
+    LoadLibrariesFromTheSystemFolderOnly();
     SetResourceModule(&resources);
     const int exitCode = detail::RunApplication();
     SetResourceModule(nullptr);

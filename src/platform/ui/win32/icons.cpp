@@ -1,6 +1,7 @@
 // Icons: the program's own icon resources, else drawn from the framework's resource module (test programs
 // carry no resources). Windows code lives here.
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/win32/icon_size.h"
 #include "platform/ui/win32/system_headers.h"
 
 #include <algorithm>
@@ -68,6 +69,39 @@ HICON Draw(UINT id, int requested) {
     return icon;
 }
 
+// Optional calls are bound at run time, so that systems without them still start the program.
+template <typename Function>
+Function Bind(const wchar_t* module, const char* name) {
+    HMODULE handle = GetModuleHandleW(module);
+    return handle == nullptr
+               ? nullptr
+               : reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(handle, name)));
+}
+
+// Loaded icons by id and size, so that loading one twice gives the same handle; they live as long as the
+// process.
+std::map<std::pair<UINT, int>, HICON>& LoadedIcons() {
+    static std::map<std::pair<UINT, int>, HICON> icons; // window thread only
+    return icons;
+}
+
+// The program's own icon at exactly `size`, scaled down from a larger image where it ships none of that size
+// (a smoother result than the system's stretch of a smaller one).
+HICON LoadSized(HINSTANCE module, UINT id, int size, UINT flags) {
+    HICON& icon = LoadedIcons()[{id, size}];
+    if (icon != nullptr) {
+        return icon;
+    }
+    // Only in the common controls of version 6, which the manifest asks for; a test program without it has
+    // the older ones.
+    using LoadIconWithScaleDownFunction = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
+    const auto scaleDown = Bind<LoadIconWithScaleDownFunction>(L"comctl32.dll", "LoadIconWithScaleDown");
+    if (scaleDown == nullptr || FAILED(scaleDown(module, MAKEINTRESOURCEW(id), size, size, &icon))) {
+        icon = static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, flags));
+    }
+    return icon;
+}
+
 HINSTANCE ModuleOf(HINSTANCE instance) {
     return instance != nullptr ? instance : GetModuleHandleW(nullptr);
 }
@@ -85,9 +119,48 @@ HICON LoadImageW(HINSTANCE instance, UINT id, UINT type, int cx, int cy, UINT fl
     if (type != IMAGE_ICON) {
         return nullptr;
     }
-    if (HANDLE image = ::LoadImageW(ModuleOf(instance), MAKEINTRESOURCEW(id), IMAGE_ICON, cx, cy, flags);
-        image != nullptr) {
-        return static_cast<HICON>(image);
+    // Sizes are asked for as at 100 %: a 16-pixel icon on a 150 % screen is 24 pixels, or it looks half its
+    // size beside the text, which the system scales.
+    const int size =
+        pondwick::ui::win32::IconSizeForDpi(std::max({cx, cy, 1}), pondwick::ui::win32::SystemDpi());
+    if (HICON icon = LoadSized(ModuleOf(instance), id, size, flags); icon != nullptr) {
+        return icon;
     }
-    return Draw(id, std::max({cx, cy, 1}));
+    return Draw(id, size);
 }
+
+namespace pondwick::ui::win32 {
+
+UINT SystemDpi() {
+    // Windows 10, version 1607 and later.
+    using GetDpiForSystemFunction = UINT(WINAPI*)();
+    if (const auto forSystem = Bind<GetDpiForSystemFunction>(L"user32.dll", "GetDpiForSystem");
+        forSystem != nullptr) {
+        if (const UINT dpi = forSystem(); dpi != 0) {
+            return dpi;
+        }
+    }
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+    if (screen != nullptr) {
+        ReleaseDC(nullptr, screen);
+    }
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+int IconSizeForDpi(int size, UINT dpi) {
+    if (dpi == 0) {
+        dpi = 96;
+    }
+    // Windows 10, version 1607 and later; the system's own rounding of the icon sizes.
+    using GetSystemMetricsForDpiFunction = int(WINAPI*)(int, UINT);
+    const auto metrics = Bind<GetSystemMetricsForDpiFunction>(L"user32.dll", "GetSystemMetricsForDpi");
+    if (metrics != nullptr && (size == 16 || size == 32)) {
+        if (const int scaled = metrics(size == 16 ? SM_CXSMICON : SM_CXICON, dpi); scaled > 0) {
+            return scaled;
+        }
+    }
+    return MulDiv(size, static_cast<int>(dpi), 96);
+}
+
+} // namespace pondwick::ui::win32
