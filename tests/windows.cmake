@@ -57,3 +57,5 @@ target_compile_options(pondwick_windows_sharing_test_support PRIVATE -include ${
 target_link_libraries(pondwick_windows_sharing_test_support PUBLIC pondwick_system pondwick_windows_test_support GTest::gtest)
 pondwick_add_windows_test(ics_tests SOURCES ${t}/ics/IcsControllerTest.cpp
     LIBS pondwick_windows_sharing_test_support)
+pondwick_add_windows_test(ics_sharing_thread_tests SOURCES ${t}/ics/SharingThreadTest.cpp
+    LIBS pondwick_windows_sharing_test_support)

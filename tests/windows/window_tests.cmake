@@ -44,3 +44,7 @@ set_tests_properties(app_smoke_windows PROPERTIES LABELS "smoke" TIMEOUT 180)
 # The compiled resources against the tables they were written from.
 pondwick_add_window_test(resource_script_tests SOURCES ${t}/windows/ResourceScriptTest.cpp
     LIBS pondwick_ui_testing pondwick_res pondwick_rc version)
+
+# The window thread's wait for a slow sharing call, against a window of the system's own.
+pondwick_add_window_test(sharing_wait_tests SOURCES ${t}/windows/SharingWaitTest.cpp LIBS pondwick_ui pondwick_platform)
+set_tests_properties(sharing_wait_tests PROPERTIES LABELS "window;threaded")

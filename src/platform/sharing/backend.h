@@ -81,7 +81,8 @@ SharingBackend& ActiveSharingBackend();
 void SetSharingBackend(std::unique_ptr<SharingBackend> backend);
 
 // For tests: sees every call of the list above as it is made, before its fault check, with its connection
-// when it has one. An empty function removes it. Called on the calling thread.
+// when it has one. An empty function removes it. Called on the thread that makes the call: the sharing thread
+// (sharing_thread.h) for every call but the module loading, which stays on the caller's.
 void SetCallObserver(std::function<void(SharingCall call, const GUID* connection)> observer);
 
 // For tests: sharing objects and properties blocks handed out and not yet released or freed.

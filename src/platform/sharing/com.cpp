@@ -3,10 +3,12 @@
 
 #include "platform/sharing/backend.h"
 #include "platform/sharing/objects.h"
+#include "platform/sharing/platform_com.h"
 
 namespace {
 
-// Each thread has its own apartment state; nothing here is shared between threads.
+// The apartment of the thread that calls the platform: the sharing thread. Nothing here is shared between
+// threads.
 thread_local int t_apartmentDepth = 0;
 thread_local DWORD t_apartmentModel = COINIT_MULTITHREADED;
 
@@ -28,13 +30,11 @@ HRESULT VariantClear(VARIANT* variant) {
     return S_OK;
 }
 
-HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit) {
+namespace pondwick::sharing {
+
+HRESULT PlatformCoInitializeEx(LPVOID reserved, DWORD coInit) {
     if (reserved != nullptr || (coInit != COINIT_MULTITHREADED && coInit != COINIT_APARTMENTTHREADED)) {
         return E_INVALIDARG;
-    }
-    if (const HRESULT fault = pondwick::sharing::CheckCall(pondwick::sharing::SharingCall::CoInitializeEx);
-        fault != S_OK) {
-        return fault;
     }
     if (t_apartmentDepth > 0) {
         if (coInit != t_apartmentModel) {
@@ -48,19 +48,18 @@ HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit) {
     return S_OK;
 }
 
-void CoUninitialize() {
+void PlatformCoUninitialize() {
     if (t_apartmentDepth > 0) {
         --t_apartmentDepth;
     }
 }
 
-HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, LPVOID* object) {
+HRESULT PlatformCoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, LPVOID* object) {
     if (object == nullptr) {
         return E_POINTER;
     }
     *object = nullptr;
-    if (const HRESULT fault = pondwick::sharing::CheckCall(pondwick::sharing::SharingCall::CoCreateInstance);
-        fault != S_OK) {
+    if (const HRESULT fault = CheckCall(SharingCall::CoCreateInstance); fault != S_OK) {
         return fault;
     }
     if (t_apartmentDepth == 0) {
@@ -72,13 +71,7 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     if (clsid != CLSID_NetSharingManager || (context & CLSCTX_ALL) == 0) {
         return REGDB_E_CLASSNOTREG;
     }
-    return pondwick::sharing::CreateSharingManager(iid, object);
-}
-
-namespace pondwick::sharing {
-
-int ApartmentDepth() {
-    return t_apartmentDepth;
+    return CreateSharingManager(iid, object);
 }
 
 } // namespace pondwick::sharing

@@ -11,7 +11,8 @@
 
 // Objects are made through the platform layer, which makes the simulated machine's sharing manager in the
 // simulated environment and asks the platform otherwise. Apartment starts go through it too, so that they
-// are counted (and can be made to fail) as on the simulated platform.
+// are counted (and can be made to fail) as on the simulated platform. The apartment itself is the sharing
+// thread's (sharing_thread.h): objects live there, and every call on them runs there while the caller waits.
 HRESULT PondwickCoInitializeEx(LPVOID reserved, DWORD coInit);
 void PondwickCoUninitialize();
 HRESULT PondwickCoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, LPVOID* object);
@@ -82,7 +83,8 @@ HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit);
 void CoUninitialize();
 
 // Makes an object of a registered class; the only class is the sharing manager. The calling thread must have
-// started its apartment.
+// started its apartment. The object lives on the sharing thread (sharing_thread.h), and every call on it, and
+// on every object it hands out, runs there while the caller waits.
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, LPVOID* object);
 
 namespace pondwick::sharing {

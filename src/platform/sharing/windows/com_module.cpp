@@ -6,6 +6,7 @@
 #include "platform/sharing/com.h"
 #include "platform/sharing/module.h"
 #include "platform/sharing/objects.h"
+#include "platform/sharing/platform_com.h"
 #include "platform/sharing/windows/system_calls.h"
 
 #include <atomic>
@@ -44,10 +45,8 @@ bool IsNetshell(LPCWSTR fileName) {
 
 } // namespace
 
-HRESULT PondwickCoInitializeEx(LPVOID reserved, DWORD coInit) {
-    if (const HRESULT fault = CheckCall(SharingCall::CoInitializeEx); fault != S_OK) {
-        return fault;
-    }
+// The apartment calls below are the sharing thread's (see apartment.cpp for the callers' side).
+HRESULT pondwick::sharing::PlatformCoInitializeEx(LPVOID reserved, DWORD coInit) {
     const HRESULT hr = pondwick::sharing::SystemCoInitializeEx(reserved, coInit);
     if (SUCCEEDED(hr)) {
         ++t_apartmentDepth;
@@ -55,14 +54,15 @@ HRESULT PondwickCoInitializeEx(LPVOID reserved, DWORD coInit) {
     return hr;
 }
 
-void PondwickCoUninitialize() {
+void pondwick::sharing::PlatformCoUninitialize() {
     if (t_apartmentDepth > 0) {
         --t_apartmentDepth;
     }
     pondwick::sharing::SystemCoUninitialize();
 }
 
-HRESULT PondwickCoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, LPVOID* object) {
+HRESULT pondwick::sharing::PlatformCoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context,
+                                                    REFIID iid, LPVOID* object) {
     if (object == nullptr) {
         return E_POINTER;
     }
@@ -143,10 +143,6 @@ BOOL PondwickFreeLibrary(HMODULE module) {
 }
 
 namespace pondwick::sharing {
-
-int ApartmentDepth() {
-    return t_apartmentDepth;
-}
 
 int LoadedModuleCount() {
     return g_netshell.loads.load();
