@@ -1,6 +1,7 @@
 // The application object's life. Only portable code lives here; the program's start is the toolkit edge's.
 #include "platform/ui/app.h"
 
+#include "platform/sharing/call_wait.h"
 #include "platform/ui/edge.h"
 
 namespace {
@@ -42,7 +43,13 @@ int RunApplication() {
     if (app == nullptr) {
         return 1;
     }
-    return app->InitInstance() ? 0 : app->ExitInstance();
+    // Sharing calls run on a thread of their own. While the window thread waits for one, its windows repaint
+    // and their timers run, but no input or posted message is handled, so no operation of the window starts
+    // again in the middle of the one that waits.
+    pondwick::sharing::SetCallWait(&WindowThreadCallWait());
+    const int exitCode = app->InitInstance() ? 0 : app->ExitInstance();
+    pondwick::sharing::SetCallWait(nullptr);
+    return exitCode;
 }
 
 } // namespace pondwick::ui::detail

@@ -2,6 +2,7 @@
 #include "platform/ui/qt/widgets.h"
 
 #include "platform/ui/qt/dialog_peer.h"
+#include "platform/ui/qt/sharing_wait.h"
 
 #include <QAccessibleWidget>
 #include <QCloseEvent>
@@ -157,6 +158,14 @@ bool DialogWidget::event(QEvent* event) {
     TakeOver(event);
     if (event->type() == PostedMessageType()) {
         const auto* posted = static_cast<PostedMessageEvent*>(event);
+        // A posted message (a notification of the hosted network) could start an operation of the window in
+        // the middle of the one that waits for a sharing call: it is posted again once that wait is over.
+        if (detail::HoldWhileSharingCallRuns(
+                [this, message = posted->m_message, wParam = posted->m_wParam, lParam = posted->m_lParam] {
+                    m_peer.Post(message, wParam, lParam);
+                })) {
+            return true;
+        }
         m_peer.Deliver(posted->m_message, posted->m_wParam, posted->m_lParam);
         return true;
     }
