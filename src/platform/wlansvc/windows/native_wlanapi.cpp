@@ -16,7 +16,14 @@ HMODULE NativeLibrary() {
     static std::once_flag once;
     static HMODULE module = nullptr;
     std::call_once(once, [] {
-        // By its full path in the system folder, so that no copy beside the program is picked up.
+        // From the system folder only, and the libraries it needs from there too, so that no copy beside the
+        // program or in the current folder is picked up by an elevated program.
+        module = LoadLibraryExW(TEXT("wlanapi.dll"), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (module != nullptr || GetLastError() != ERROR_INVALID_PARAMETER) {
+            return;
+        }
+        // A Windows 7 without the update that brought the flag refuses it: the full path still keeps the
+        // library itself from being found anywhere else.
         WCHAR folder[MAX_PATH];
         const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
         if (length == 0 || length >= MAX_PATH) {
