@@ -53,3 +53,6 @@ target_compile_options(pondwick_windows_sharing_test_support PRIVATE -include ${
 target_link_libraries(pondwick_windows_sharing_test_support PUBLIC pondwick_system pondwick_windows_test_support GTest::gtest)
 pondwick_add_windows_test(ics_tests SOURCES ${t}/ics/IcsControllerTest.cpp
     LIBS pondwick_windows_sharing_test_support)
+
+pondwick_add_windows_test(version_query_tests SOURCES ${t}/windows/VersionQueryTest.cpp
+    LIBS pondwick_platform pondwick_sim_common pondwick_windows_test_support)
