@@ -59,3 +59,6 @@ pondwick_add_windows_test(ics_tests SOURCES ${t}/ics/IcsControllerTest.cpp
     LIBS pondwick_windows_sharing_test_support)
 pondwick_add_windows_test(ics_sharing_thread_tests SOURCES ${t}/ics/SharingThreadTest.cpp
     LIBS pondwick_windows_sharing_test_support)
+
+pondwick_add_windows_test(version_query_tests SOURCES ${t}/windows/VersionQueryTest.cpp
+    LIBS pondwick_platform pondwick_sim_common pondwick_windows_test_support)

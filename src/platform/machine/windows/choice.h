@@ -1,6 +1,5 @@
-// The one choice of machine on Windows: this computer's own system calls (the default), or the simulated
-// machine hosted inside the program, for tests and for a computer without a hosted-network driver
-// (PONDWICK_ENVIRONMENT=sim). The system's own calls need no machine object: the calls go to the system.
+// Whether the simulated machine was chosen on Windows, for the calls that go either to the system or to the
+// simulated machine (the hosted-network and sharing calls). The choice itself is windows_machine.h's.
 #pragma once
 
 namespace pondwick::machine {

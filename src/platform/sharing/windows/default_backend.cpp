@@ -1,13 +1,12 @@
-// The sharing backend behind the simulated objects on Windows: the simulated machine. (The system's own
-// sharing manager needs no backend: in the native environment objects come from the system.)
+// The sharing backend used on Windows when none is installed: the chosen machine's.
 #include "platform/sharing/default_backend.h"
 
-#include "sim/sharing/SimSharingBackend.h"
+#include "platform/machine/windows/windows_machine.h"
 
 namespace pondwick::sharing {
 
 std::unique_ptr<SharingBackend> CreateDefaultSharingBackend() {
-    return pondwick::sim::CreateSimSharingBackend();
+    return machine::CurrentWindowsMachine().CreateSharingBackend();
 }
 
 } // namespace pondwick::sharing
