@@ -72,6 +72,9 @@ std::string HostapdConfigText(const HostapdSettings& s, std::string& error) {
     text += "auth_algs=1\n";
     text += "wpa=2\n";
     text += "wpa_key_mgmt=WPA-PSK\n";
+    // Protected management frames where the device offers them, so a stranger cannot forge a
+    // disconnect; optional, because many WPA2 devices still in use have none and must go on joining.
+    text += "ieee80211w=1\n";
     text += "rsn_pairwise=CCMP\n";
     if (s.keyIsPassphrase) {
         if (!IsUsablePassphrase(s.key)) {

@@ -38,7 +38,7 @@ pondwick_add_windows_test(core_tests
 
 pondwick_add_windows_test(wlan_tests
     SOURCES ${t}/wlan/DispatchTest.cpp ${t}/wlan/NotificationThreadTest.cpp ${t}/wlan/RecordLayoutTest.cpp
-        ${t}/wlan/AnsiTextTest.cpp
+        ${t}/wlan/AnsiTextTest.cpp ${t}/wlan/DefaultKeyTest.cpp
     LIBS pondwick_system pondwick_sim_wlan pondwick_windows_test_support
     EXCLUDE HostedNetworkTest.ADeliveryThreadThatCannotStartFailsTheRegistration)
 pondwick_add_windows_test(wlan_out_of_memory_tests SOURCES ${t}/wlan/OutOfMemoryTest.cpp

@@ -290,7 +290,13 @@ HRESULT CWlanHostedNetwork::QueryKey(WString& strKey) {
         strKey = text;
     } else {
         const WString strDefault = GetDefaultKeySetting();
-        hr = ApplyKey(strDefault);
+        if (strDefault.empty()) {
+            // No key could be made: leave the service without one rather than install a guessable one.
+            const DWORD cause = GetLastError();
+            hr = cause != ERROR_SUCCESS ? HRESULT_FROM_WIN32(cause) : E_FAIL;
+        } else {
+            hr = ApplyKey(strDefault);
+        }
         if (SUCCEEDED(hr)) {
             strKey = strDefault;
         }

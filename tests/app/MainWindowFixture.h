@@ -74,6 +74,8 @@ protected:
 
     ToolkitStarted toolkit;
     pondwick::test::IsolatedSettings m_settings;
+    // A key the tests can name; without one each run would show a key generated for its own folder.
+    pondwick::test::ScopedEnv m_defaultKey{"PONDWICK_DEFAULT_KEY", std::string("SoftApDefault98760")};
     pondwick::test::TempSimDirectory m_simDir;
     pondwick::sim::WlanService m_service;
     pondwick::sim::InProcessBackend m_backend{m_service};

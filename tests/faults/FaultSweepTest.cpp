@@ -355,6 +355,9 @@ bool IsOrderedSubset(const std::vector<WString>& part, const std::vector<WString
 
 class FaultSweepTest : public HotspotTest {
 protected:
+    // A key the sweep can name; a generated one is covered with its own failures elsewhere.
+    ScopedEnv m_defaultKey{"PONDWICK_DEFAULT_KEY", std::string("SoftApDefault98760")};
+
     void SetUp() override {
         HotspotTest::SetUp();
         wlansvc::SetBackendForTesting(&m_recordingWlan);

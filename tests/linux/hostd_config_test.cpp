@@ -37,6 +37,7 @@ const std::string kRadioSecurity = "hw_mode=g\n"
                                    "auth_algs=1\n"
                                    "wpa=2\n"
                                    "wpa_key_mgmt=WPA-PSK\n"
+                                   "ieee80211w=1\n"
                                    "rsn_pairwise=CCMP\n";
 
 TEST(HostapdConfigText, RadioSettingsBecomeTheFileAHostapdOnAnAdapterReads) {

@@ -47,6 +47,8 @@ protected:
     void TearDown() override { Control("stop"); }
 
     pondwick::test::IsolatedSettings m_settings;
+    // A key the test can name; without one the run would get a key generated for its own folder.
+    pondwick::test::ScopedEnv m_defaultKey{"PONDWICK_DEFAULT_KEY", std::string("SoftApDefault98760")};
     pondwick::test::TempSimDirectory m_simDir;
     const std::string& m_dir = m_simDir.Path();
 };

@@ -1,4 +1,5 @@
 #include "HostedNetworkFixture.h"
+#include "platform/os/codepage.h"
 #include "platform/win/errors.h"
 #include "wlan/DefaultKeySetting.h"
 #include "wlan/WlanHostedNetwork.h"
@@ -17,6 +18,18 @@ WString Repeat(const WCHAR* unit, int count) {
         text += unit;
     }
     return text;
+}
+
+// The key a config folder keeps for its computer, made on first need.
+WString GeneratedKeyIn(const std::string& configDir) {
+    std::ifstream in(configDir + "/pondwick/" + kGeneratedKeyFile);
+    std::string line;
+    if (!std::getline(in, line)) {
+        // None yet: have the setting make it, with nothing configured.
+        pondwick::test::ScopedEnv none("PONDWICK_DEFAULT_KEY", std::nullopt);
+        return GetDefaultKeySetting();
+    }
+    return pondwick::os::Utf8ToUtf16(line);
 }
 
 void UseCodePage(const char* codePage) {
@@ -110,6 +123,7 @@ TEST_F(HostedNetworkTest, KeyBoundariesInBothCodePages) {
 }
 
 TEST_F(HostedNetworkTest, QueryKeyInstallsTheDefaultWhenNoKeyCanBeShown) {
+    pondwick::test::ScopedEnv configured("PONDWICK_DEFAULT_KEY", std::string("SoftApDefault98760"));
     const std::vector<BYTE> binary(32, 0xAB);
     const std::vector<BYTE> invalidUtf8{0xFF, 0xFE, 'a', 'b', 'c', 'd', 'e', 'f', 0};
     static const struct {
@@ -155,42 +169,42 @@ TEST_F(HostedNetworkTest, AFailedDefaultInstallLeavesTheKeyTextAlone) {
 }
 
 // The service counts a key in bytes of the ANSI code page, so the setting is judged the same way: one that
-// could never be installed gives the shipped key instead of leaving the service without one.
+// could never be installed gives this computer's generated key instead of leaving the service without one.
 TEST_F(HostedNetworkTest, TheDefaultKeySettingFallsBackWhenOutOfRange) {
     const std::string configDir = testing::TempDir() + "pondwick-config-" + std::to_string(getpid());
     ASSERT_EQ(system(("mkdir -p '" + configDir + "/pondwick'").c_str()), 0);
+    static const WString kGenerated; // empty: stands for the generated key, which no table can know
     static const struct {
-        const char* environment; // null: unset
-        const char* file;        // null: no file
-        WString expected;
+        const char* environment;        // null: unset
+        const char* file;               // null: no file
+        WString expected;               // kGenerated: the key made for this computer
         const char* codePage = nullptr; // null: the default (UTF-8)
     } kCases[] = {
-        {nullptr, nullptr, TEXT("SoftApDefault98760")},
+        {nullptr, nullptr, kGenerated},
         {"MyDefault1", nullptr, TEXT("MyDefault1")},
-        {"short77", nullptr, TEXT("SoftApDefault98760")},
-        {"0123456789012345678901234567890123456789012345678901234567890123", nullptr,
-         TEXT("SoftApDefault98760")},
+        {"short77", nullptr, kGenerated},
+        {"0123456789012345678901234567890123456789012345678901234567890123", nullptr, kGenerated},
         {"012345678901234567890123456789012345678901234567890123456789012", nullptr,
          TEXT("012345678901234567890123456789012345678901234567890123456789012")},
         {nullptr, "other=1\ndefault_key=FromTheFile\n", TEXT("FromTheFile")},
-        {nullptr, "default_key=tiny\n", TEXT("SoftApDefault98760")},
+        {nullptr, "default_key=tiny\n", kGenerated},
         {"FromEnvironment", "default_key=FromTheFile\n", TEXT("FromEnvironment")},
         // 32 characters, but 64 bytes in UTF-8; 31 of them are 62 bytes; in Windows-1252 each is one byte.
         {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
          "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
-         nullptr, TEXT("SoftApDefault98760")},
+         nullptr, kGenerated},
         {nullptr,
          "default_key=\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
          "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
          "\u00e9\u00e9\u00e9\u00e9\n",
-         TEXT("SoftApDefault98760")},
+         kGenerated},
         {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
          "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
          nullptr, Repeat(TEXT("\u00e9"), 31)},
         {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
          "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
          nullptr, Repeat(TEXT("\u00e9"), 32), "1252"},
-        {"Snowman\u2603", nullptr, TEXT("SoftApDefault98760"), "1252"}, // not in the code page
+        {"Snowman\u2603", nullptr, kGenerated, "1252"}, // not in the code page
         {"Snowman\u2603", nullptr, TEXT("Snowman\u2603")},
     };
     setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
@@ -212,13 +226,15 @@ TEST_F(HostedNetworkTest, TheDefaultKeySettingFallsBackWhenOutOfRange) {
         if (c.file != nullptr) {
             std::ofstream(file) << c.file;
         }
-        EXPECT_EQ(GetDefaultKeySetting(), c.expected);
+        const WString expected = c.expected.empty() ? GeneratedKeyIn(configDir) : c.expected;
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(GetDefaultKeySetting(), expected);
         m_service.Reset();
         CWlanHostedNetwork manager;
         ASSERT_EQ(manager.Open(), S_OK);
         WString key;
         EXPECT_EQ(manager.QueryKey(key), S_OK);
-        EXPECT_EQ(key, c.expected);
+        EXPECT_EQ(key, expected);
     }
     unsetenv("PONDWICK_ACP");
     system(("rm -rf '" + configDir + "'").c_str());
