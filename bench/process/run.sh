@@ -44,7 +44,7 @@ if [ "${BENCH_INSIDE:-}" != 1 ]; then
 fi
 
 work=$(mktemp -d)
-export PONDWICK_SIM_DIR="$work/sim" PONDWICK_POLICY_ROOT="$work/policy"
+export PONDWICK_SIM_DIR="$work/sim" PONDWICK_POLICY_ROOT="$work/policy" XDG_CONFIG_HOME="$work/config"
 mkdir -m 700 "$PONDWICK_SIM_DIR"
 pid=
 cleanup() {

@@ -23,6 +23,8 @@ a11y_enter "$0" "$@"
 work=$(mktemp -d)
 export PONDWICK_SIM_DIR="$work/sim"
 export PONDWICK_POLICY_ROOT="$work/policy"
+# The settings folder too, where the program keeps the default key it makes for a computer.
+export XDG_CONFIG_HOME="$work/config"
 mkdir -m 700 "$PONDWICK_SIM_DIR"
 log="$work/program.log"
 rm -f "$output"
