@@ -2,6 +2,7 @@
 // Each caller's thread keeps its own count of starts, as the run time documents; the apartment itself is the
 // sharing thread's, started once there, and every object made here lives and is called there. Only portable
 // code lives here.
+#include "platform/sharing/apartment_count.h"
 #include "platform/sharing/backend.h"
 #include "platform/sharing/com.h"
 #include "platform/sharing/platform_com.h"
@@ -10,8 +11,7 @@
 namespace {
 
 // The calling thread's own starts, and the model its first start asked for.
-thread_local int t_apartmentDepth = 0;
-thread_local DWORD t_apartmentModel = COINIT_MULTITHREADED;
+thread_local pondwick::sharing::ApartmentCount t_apartment;
 
 } // namespace
 
@@ -29,25 +29,17 @@ HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit) {
         pondwick::sharing::LetGoSharingThread();
         return hr;
     }
-    if (t_apartmentDepth > 0) {
-        if (coInit != t_apartmentModel) {
-            pondwick::sharing::LetGoSharingThread();
-            return RPC_E_CHANGED_MODE;
-        }
-        ++t_apartmentDepth;
-        return S_FALSE;
+    const HRESULT counted = t_apartment.Enter(coInit);
+    if (FAILED(counted)) {
+        pondwick::sharing::LetGoSharingThread();
     }
-    t_apartmentDepth = 1;
-    t_apartmentModel = coInit;
-    return S_OK;
+    return counted;
 }
 
 void CoUninitialize() {
-    if (t_apartmentDepth == 0) {
-        return;
+    if (t_apartment.Leave()) {
+        pondwick::sharing::LetGoSharingThread();
     }
-    --t_apartmentDepth;
-    pondwick::sharing::LetGoSharingThread();
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, LPVOID* object) {
@@ -55,7 +47,7 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
         return E_POINTER;
     }
     *object = nullptr;
-    if (t_apartmentDepth == 0) {
+    if (t_apartment.Depth() == 0) {
         return CO_E_NOTINITIALIZED;
     }
     // The object is made and wrapped on the sharing thread, so that a failed wrapping releases it there.
@@ -74,7 +66,7 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
 namespace pondwick::sharing {
 
 int ApartmentDepth() {
-    return t_apartmentDepth;
+    return t_apartment.Depth();
 }
 
 } // namespace pondwick::sharing

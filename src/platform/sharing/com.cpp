@@ -1,6 +1,7 @@
 // The component run time's apartment counting, variants and object creation. Only portable code lives here.
 #include "platform/sharing/com.h"
 
+#include "platform/sharing/apartment_count.h"
 #include "platform/sharing/backend.h"
 #include "platform/sharing/objects.h"
 #include "platform/sharing/platform_com.h"
@@ -9,8 +10,7 @@ namespace {
 
 // The apartment of the thread that calls the platform: the sharing thread. Nothing here is shared between
 // threads.
-thread_local int t_apartmentDepth = 0;
-thread_local DWORD t_apartmentModel = COINIT_MULTITHREADED;
+thread_local pondwick::sharing::ApartmentCount t_apartment;
 
 } // namespace
 
@@ -36,22 +36,11 @@ HRESULT PlatformCoInitializeEx(LPVOID reserved, DWORD coInit) {
     if (reserved != nullptr || (coInit != COINIT_MULTITHREADED && coInit != COINIT_APARTMENTTHREADED)) {
         return E_INVALIDARG;
     }
-    if (t_apartmentDepth > 0) {
-        if (coInit != t_apartmentModel) {
-            return RPC_E_CHANGED_MODE;
-        }
-        ++t_apartmentDepth;
-        return S_FALSE;
-    }
-    t_apartmentDepth = 1;
-    t_apartmentModel = coInit;
-    return S_OK;
+    return t_apartment.Enter(coInit);
 }
 
 void PlatformCoUninitialize() {
-    if (t_apartmentDepth > 0) {
-        --t_apartmentDepth;
-    }
+    t_apartment.Leave();
 }
 
 HRESULT PlatformCoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, LPVOID* object) {
@@ -62,7 +51,7 @@ HRESULT PlatformCoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context,
     if (const HRESULT fault = CheckCall(SharingCall::CoCreateInstance); fault != S_OK) {
         return fault;
     }
-    if (t_apartmentDepth == 0) {
+    if (t_apartment.Depth() == 0) {
         return CO_E_NOTINITIALIZED;
     }
     if (outer != nullptr) {
