@@ -79,7 +79,7 @@ check "root stops anyone's" req STOP
 stop_hostd
 
 echo "== a flood from one member"
-# The service's descriptors are few here, so that a flood without a bound would run them out.
+# The service gets few descriptors here, so that a flood without a bound runs them out.
 cat >"$T/flood.py" <<'EOF'
 # flood.py UID GID GROUP SOCKET COUNT: as that user, opens COUNT connections and holds them until stdin
 # closes (at most 30 s); prints "held <n> refused <m>" once all are open, m being those answered FAIL 1816.
@@ -123,9 +123,9 @@ for fd, _ in ready.poll(500):
 print("held %d refused %d" % (len(held), refused), flush=True)
 select.select([sys.stdin], [], [], 30)
 EOF
-ip netns exec "$P-hs" prlimit --nofile=64 "$HOSTD" --config "$T/hostd.conf" --socket "$SOCK" 2>>"$T/hostd.log" &
-HOSTD_PID=$!
-await_ok 10 "the service to answer" "$CLIENT" "$SOCK" PING
+start_hostd "$T/hostd.conf"
+# Room for one member's share of connections and a few more, whatever the service inherited from this shell.
+prlimit --pid "$HOSTD_PID" --nofile=$(($(ls "/proc/$HOSTD_PID/fd" | wc -l) + 48))
 flood() { # flood NAME UID: a flooder that holds its connections until its input closes
     mkfifo "$T/$1.in"
     python3 "$T/flood.py" "$2" "$2" "$GID" "$SOCK" 200 <"$T/$1.in" >"$T/$1.out" &
