@@ -30,7 +30,34 @@ bool PeerHasGroup(int fd, gid_t gid) {
     return false;
 }
 
+// What stops or changes a running hotspot, or reveals its key. Allowing it again (ENABLE 1) changes nothing,
+// and every window asks for that when it opens. ARP_FLUSH is not among them either: the kernel learns the
+// devices' entries again at once, and every window's resolver flushes when a device joins.
+bool ChangesHotspot(const std::vector<std::string>& words) {
+    const std::string& command = words[0];
+    if (command == "ENABLE") {
+        return !(words.size() == 2 && (words[1] == "1" || words[1] == "on"));
+    }
+    for (const char* name :
+         {"START", "STOP", "FORCE_STOP", "SET_PROPERTY", "SET_KEY", "QUERY_KEY", "SHARE"}) {
+        if (command == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+bool PeerUid(int fd, uid_t& uid) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) {
+        return false;
+    }
+    uid = peer.uid;
+    return true;
+}
 
 Access::Access(const std::string& groupName) {
     if (groupName.empty()) {
@@ -56,6 +83,10 @@ bool Access::Allowed(int fd) const {
         return true;
     }
     return m_hasGroup && (peer.gid == m_gid || PeerHasGroup(fd, m_gid));
+}
+
+bool HotspotOwner::MayMakeWhileActive(uid_t uid, const std::vector<std::string>& words) const {
+    return uid == 0 || uid == m_uid || !ChangesHotspot(words);
 }
 
 } // namespace pondwick::hostd

@@ -5,6 +5,7 @@
 #include "hostd/Process.h"
 #include "hostd/RuntimeFiles.h"
 #include "platform/win/errors.h"
+#include "platform/wlansvc/wlanapi.h"
 #include "service/Text.h"
 
 namespace pondwick::hostd {
@@ -37,10 +38,31 @@ std::string ArpReply(const std::string& interface) {
     return reply;
 }
 
+bool Active(HostedNetwork& network) {
+    const auto status = network.Handle({"QUERY_STATUS"});
+    return status && status->rfind("OK " + std::to_string(wlan_hosted_network_active) + " ", 0) == 0;
+}
+
+// Sharing the hotspot's connection is all the window does with the private side; any other interface there
+// would have root serve DHCP and DNS on a network of someone else's (the office's LAN, a VPN).
+std::string Share(const HostedNetwork& network, Sharing& sharing, const std::string& guid,
+                  const std::string& side) {
+    if (side == "private") {
+        const std::string name = InterfaceForGuid(guid);
+        if (name.empty()) {
+            return "FAIL " + std::to_string(ERROR_NOT_FOUND);
+        }
+        if (name != network.Interface()) {
+            return kBadRequest;
+        }
+    }
+    return sharing.Share(guid, side);
+}
+
 } // namespace
 
-std::string HandleRequest(const Config& config, HostedNetwork& network, Sharing& sharing,
-                          std::string_view request) {
+std::string HandleRequest(const Config& config, HostedNetwork& network, Sharing& sharing, HotspotOwner& owner,
+                          uid_t caller, std::string_view request) {
     const std::vector<std::string> w = service::SplitWords(request);
     if (w.empty()) {
         return kBadRequest;
@@ -50,7 +72,13 @@ std::string HandleRequest(const Config& config, HostedNetwork& network, Sharing&
     if (command == "PING" && args == 0) {
         return "PONG";
     }
+    if (!owner.MayMakeWhileActive(caller, w) && Active(network)) {
+        return "FAIL " + std::to_string(ERROR_ACCESS_DENIED);
+    }
     if (auto reply = network.Handle(w)) {
+        if (command == "START" && *reply == "OK") {
+            owner.Started(caller);
+        }
         return *reply;
     }
     if (command == "SHARING_INSTALLED" && args == 0) {
@@ -63,7 +91,7 @@ std::string HandleRequest(const Config& config, HostedNetwork& network, Sharing&
         return sharing.Connection(w[1]);
     }
     if (command == "SHARE" && args == 2) {
-        return sharing.Share(w[1], w[2]);
+        return Share(network, sharing, w[1], w[2]);
     }
     if (command == "ARP" && args == 0) {
         return ArpReply(network.Interface());

@@ -2,6 +2,7 @@
 // (Sharing), and the devices (ARP, ARP_FLUSH, RESOLVE). ATTACH and DETACH belong to the server.
 #pragma once
 
+#include "hostd/Access.h"
 #include "hostd/Config.h"
 #include "hostd/HostedNetwork.h"
 #include "hostd/Sharing.h"
@@ -11,7 +12,8 @@
 
 namespace pondwick::hostd {
 
-std::string HandleRequest(const Config& config, HostedNetwork& network, Sharing& sharing,
-                          std::string_view request);
+// `caller` is the uid of the connection's peer; `owner` records who started the hotspot.
+std::string HandleRequest(const Config& config, HostedNetwork& network, Sharing& sharing, HotspotOwner& owner,
+                          uid_t caller, std::string_view request);
 
 } // namespace pondwick::hostd

@@ -23,6 +23,15 @@ namespace {
 constexpr std::size_t kMaxMessage = 65536;
 constexpr int kPollIntervalMs = 200;
 const std::string kDenied = "FAIL " + std::to_string(ERROR_ACCESS_DENIED);
+// A window holds a few connections (requests, events, sharing) and opens one for each console tool it runs;
+// its resolvers run one a joined device, each for a moment. The bounds leave room for several windows per
+// user and keep the descriptors the service needs for them well under its limit.
+constexpr std::size_t kMaxConnectionsPerUser = 32;
+constexpr std::size_t kMaxConnections = 128;
+constexpr DWORD kNotEnoughQuota = 1816; // ERROR_NOT_ENOUGH_QUOTA
+const std::string kTooMany = "FAIL " + std::to_string(kNotEnoughQuota);
+// How long the listener rests after accepting failed for want of descriptors, unless a connection closes.
+constexpr std::chrono::milliseconds kAcceptBackoff{250};
 
 // The listening socket systemd handed over, or -1.
 int ActivatedSocket() {
@@ -129,22 +138,62 @@ void Server::Broadcast(const std::string& message) {
     }
 }
 
+void Server::Refuse(int fd, const std::string& reply) {
+    send(fd, reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    close(fd);
+}
+
+std::size_t Server::ConnectionsOf(uid_t uid) const {
+    std::size_t count = 0;
+    for (const Connection& connection : m_connections) {
+        count += connection.uid == uid ? 1 : 0;
+    }
+    return count;
+}
+
+bool Server::Accepting() const {
+    return !m_acceptPaused || std::chrono::steady_clock::now() >= m_resumeAccepting;
+}
+
 void Server::Accept() {
     const int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            if (!m_acceptPaused) {
+                Log("out of descriptors (%s): accepting again when a connection closes, or in %lld ms",
+                    std::strerror(errno), static_cast<long long>(kAcceptBackoff.count()));
+            }
+            m_acceptPaused = true;
+            m_resumeAccepting = std::chrono::steady_clock::now() + kAcceptBackoff;
+        }
         return;
     }
-    if (!m_access.Allowed(fd)) {
-        ucred peer{};
-        socklen_t length = sizeof peer;
-        getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length);
+    m_acceptPaused = false;
+    uid_t uid = 0;
+    const bool known = PeerUid(fd, uid);
+    if (!known || !m_access.Allowed(fd)) {
         Log("refused a client (uid %u): only root and the group %s may use the service",
-            static_cast<unsigned>(peer.uid), m_config.group.c_str());
-        send(fd, kDenied.data(), kDenied.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        close(fd);
+            static_cast<unsigned>(uid), m_config.group.c_str());
+        Refuse(fd, kDenied);
         return;
     }
-    m_connections.push_back(Connection{fd});
+    if (m_connections.size() >= kMaxConnections) {
+        if (!m_refusingAll) {
+            Log("%zu connections are open: refusing more until one closes", m_connections.size());
+            m_refusingAll = true;
+        }
+        Refuse(fd, kTooMany);
+        return;
+    }
+    if (const std::size_t held = ConnectionsOf(uid); held >= kMaxConnectionsPerUser) {
+        if (m_refusedUids.insert(uid).second) {
+            Log("uid %u holds %zu connections: refusing more from it until one closes",
+                static_cast<unsigned>(uid), held);
+        }
+        Refuse(fd, kTooMany);
+        return;
+    }
+    m_connections.push_back(Connection{fd, uid});
 }
 
 void Server::Serve(Connection& connection, short events) {
@@ -174,14 +223,15 @@ void Server::Serve(Connection& connection, short events) {
         Send(connection, "OK");
         return;
     }
-    Send(connection, HandleRequest(m_config, m_network, m_sharing, buffer));
+    Send(connection, HandleRequest(m_config, m_network, m_sharing, m_owner, connection.uid, buffer));
 }
 
 void Server::Run() {
     for (;;) {
         std::vector<pollfd> fds;
         fds.push_back({m_wake[0], POLLIN, 0});
-        fds.push_back({m_listenFd, POLLIN, 0});
+        // A negative descriptor is left out of the poll.
+        fds.push_back({Accepting() ? m_listenFd : -1, POLLIN, 0});
         fds.push_back({m_links.Fd(), POLLIN, 0});
         fds.push_back({m_network.EventFd(), POLLIN, 0});
         fds.push_back({m_rfkill.Fd(), POLLIN, 0});
@@ -217,14 +267,21 @@ void Server::Run() {
         if (fds[1].revents & POLLIN) {
             Accept();
         }
-        for (auto it = m_connections.begin(); it != m_connections.end();) {
-            if (it->broken) {
-                close(it->fd);
-                it = m_connections.erase(it);
-            } else {
-                ++it;
-            }
+        CloseBroken();
+    }
+}
+
+void Server::CloseBroken() {
+    for (auto it = m_connections.begin(); it != m_connections.end();) {
+        if (!it->broken) {
+            ++it;
+            continue;
         }
+        close(it->fd);
+        m_refusedUids.erase(it->uid);
+        m_refusingAll = false;
+        m_acceptPaused = false;
+        it = m_connections.erase(it);
     }
 }
 
