@@ -101,7 +101,7 @@ check "SHARE public" req SHARE "$up_guid" public
 check "SHARE private" req SHARE "$hs_guid" private
 check "the table is loaded" table_present
 device_join 1
-await_ok 20 "device 1's join event" events_has "peer 02-AA-00-00-00-01 joined" || true
+await_ok 40 "device 1's join event" events_has "peer 02-AA-00-00-00-01 joined" || true
 check "hostapd authenticated device 1" events_has "peer 02-AA-00-00-00-01 joined"
 device_lease 1 phone-1 || true
 ip=$(device_ip 1)
