@@ -16,14 +16,16 @@ if ! command -v systemd-analyze >/dev/null; then
 else
     # A unit systemd cannot load still gets a rating, from what it could read: any complaint about the
     # file fails the check.
-    rating=$(systemd-analyze security --offline=true --threshold=40 "$unit" 2>&1) || {
-        echo "$rating" >&2
-        echo "FAIL: the unit's exposure is above 4.0" >&2
-        exit 1
-    }
+    status=0
+    rating=$(systemd-analyze security --offline=true --threshold=40 "$unit" 2>&1) || status=$?
     if grep -q -F "$unit:" <<<"$rating" || grep -q -i 'bad unit file\|fatal error' <<<"$rating"; then
         echo "$rating" >&2
         echo "FAIL: systemd-analyze complains about the unit" >&2
+        exit 1
+    fi
+    if [ "$status" -ne 0 ]; then
+        echo "$rating" >&2
+        echo "FAIL: the unit's exposure is above 4.0" >&2
         exit 1
     fi
     level=$(sed -n 's/^→ Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p' <<<"$rating")
