@@ -43,7 +43,8 @@ else
     echo "check-deb: this package has no pondwick-hostd; checking the units with a stand-in for it"
     mkdir -p "$work/units"
     cp "$here/systemd/pondwick-hostd.socket" "$work/units/"
-    sed 's|^ExecStart=.*|ExecStart=/bin/true|' "$here/systemd/pondwick-hostd.service" >"$work/units/pondwick-hostd.service"
+    sed -E 's#^(ExecStart|ExecStopPost)=.*#\1=/bin/true#' "$here/systemd/pondwick-hostd.service" \
+        >"$work/units/pondwick-hostd.service"
     systemd-analyze verify --man=no "$work/units/pondwick-hostd.socket" "$work/units/pondwick-hostd.service"
 fi
 
@@ -78,6 +79,9 @@ while read -r file; do
 done <"$work/files"
 if [ "$has_units" = yes ]; then
     systemd-analyze verify /lib/systemd/system/pondwick-hostd.socket /lib/systemd/system/pondwick-hostd.service
+    # The sandbox as shipped: systemd's rating of it, 4.0 or lower (tests/linux/unit.sh checks the build's).
+    systemd-analyze security --offline=true --threshold=40 /lib/systemd/system/pondwick-hostd.service >"$work/exposure" ||
+        { cat "$work/exposure" >&2; fail "the service's unit is rated above 4.0"; }
     getent group netdev >/dev/null || fail "no netdev group after installing"
 fi
 

@@ -51,7 +51,7 @@ chmod 0666 "$SOCK" # the service must refuse by itself, not only by the socket's
 check "a user outside $GROUP is refused with FAIL 5" \
     sh -c "[ \"\$('$CLIENT' --as 65534:65534 '$SOCK' PING)\" = 'FAIL 5' ]"
 check "a user in $GROUP is served" "$CLIENT" --as "65534:65534:$GID" "$SOCK" PING
-check "the refusal is logged with the group" grep -q "group $GROUP" "$T/hostd.log"
+check "the refusal is logged with the uid and the group" grep -q "refused a client (uid 65534).* group $GROUP " "$T/hostd.log"
 chmod 0660 "$SOCK"
 
 echo "== hostile names and keys"
