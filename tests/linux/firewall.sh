@@ -69,7 +69,9 @@ ip -n "$P-up" route add 192.168.137.0/24 via 198.51.100.2
 # A service of the laptop's on every address, and one on the third network.
 ip netns exec "$P-hs" socat TCP-LISTEN:9000,fork,reuseaddr SYSTEM:'echo host' >/dev/null 2>&1 &
 ip netns exec "$P-lan" socat TCP-LISTEN:9000,fork,reuseaddr SYSTEM:'echo lan' >/dev/null 2>&1 &
-await_ok 5 "the listeners" sh -c "ss -N $P-hs -ltn | grep -q :9000 && ss -N $P-lan -ltn | grep -q :9000"
+ip netns exec "$P-up" socat TCP-LISTEN:9000,bind=203.0.113.10,fork,reuseaddr SYSTEM:'echo internet' >/dev/null 2>&1 &
+await_ok 5 "the listeners" sh -c "ss -N $P-hs -ltn | grep -q :9000 && ss -N $P-lan -ltn | grep -q :9000 &&
+    ss -N $P-up -ltn | grep -q :9000"
 
 write_config "$T/hostd.conf"
 start_hostd "$T/hostd.conf"
@@ -113,6 +115,7 @@ check "the upstream reaches the laptop's service on the upstream address" test "
 check "the upstream does not reach it on the hotspot's address" test -z "$(answer up 192.168.137.1)"
 check "the laptop itself reaches the third network" test "$(answer hs 192.0.2.10)" = lan
 check "the upstream gets nothing through to the third network" test -z "$(answer up 192.0.2.10)"
+check "the third network still reaches the fake Internet host" test "$(answer lan 203.0.113.10)" = internet
 
 echo "== off"
 check "SHARE off" req SHARE "$hs_guid" off
