@@ -48,9 +48,6 @@ void RestoreFlags(InterfaceFlag flag, const char* flagName, const std::string& p
                     record.interface.c_str());
             }
             WriteInterfaceFlag(flag, record.interface, *value);
-        } else if (!current.empty() && current != record.set) {
-            Log("%s on %s was changed since sharing set it; it stays %s", flagName, record.interface.c_str(),
-                current.c_str());
         }
     }
     RemoveFile(path);
