@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <bit>
 #include <fstream>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace pondwick::hostd {
@@ -99,6 +101,48 @@ std::string InterfaceIpv4(const std::string& name) {
     return result;
 }
 
+std::vector<std::string> InterfaceIpv4Addresses(const std::string& name) {
+    std::vector<std::string> addresses;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) {
+        return addresses;
+    }
+    for (ifaddrs* p = list; p != nullptr; p = p->ifa_next) {
+        if (p->ifa_addr != nullptr && p->ifa_netmask != nullptr && p->ifa_addr->sa_family == AF_INET &&
+            name == p->ifa_name) {
+            const std::uint32_t address =
+                ntohl(reinterpret_cast<const sockaddr_in*>(p->ifa_addr)->sin_addr.s_addr);
+            const std::uint32_t mask =
+                ntohl(reinterpret_cast<const sockaddr_in*>(p->ifa_netmask)->sin_addr.s_addr);
+            addresses.push_back(FormatIpv4(address) + "/" + std::to_string(std::popcount(mask)));
+        }
+    }
+    freeifaddrs(list);
+    return addresses;
+}
+
+std::vector<Ipv4Prefix> Ipv4NetworksInUse(const std::string& except) {
+    std::ifstream in("/proc/net/route");
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::vector<Ipv4Prefix> used = ParseRouteTable(text.str(), except);
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) {
+        return used;
+    }
+    for (ifaddrs* p = list; p != nullptr; p = p->ifa_next) {
+        if (p->ifa_addr != nullptr && p->ifa_netmask != nullptr && p->ifa_addr->sa_family == AF_INET &&
+            except != p->ifa_name) {
+            const std::uint32_t mask =
+                ntohl(reinterpret_cast<const sockaddr_in*>(p->ifa_netmask)->sin_addr.s_addr);
+            used.push_back({ntohl(reinterpret_cast<const sockaddr_in*>(p->ifa_addr)->sin_addr.s_addr),
+                            std::popcount(mask)});
+        }
+    }
+    freeifaddrs(list);
+    return used;
+}
+
 GUID InterfaceGuid(const std::string& name) {
     // Two FNV-1a hashes of the name with different offsets give the 16 bytes; the version and variant bits
     // make it read as a name-based GUID.
@@ -122,22 +166,35 @@ GUID InterfaceGuid(const std::string& name) {
     return guid;
 }
 
-std::string ReadForwarding(const std::string& name) {
+namespace {
+
+std::string FlagPath(InterfaceFlag flag, const std::string& name) {
+    return flag == InterfaceFlag::Forwarding ? "/proc/sys/net/ipv4/conf/" + name + "/forwarding"
+                                             : "/proc/sys/net/ipv6/conf/" + name + "/disable_ipv6";
+}
+
+} // namespace
+
+std::string ReadInterfaceFlag(InterfaceFlag flag, const std::string& name) {
     if (!IsSafeInterfaceName(name)) {
         return {};
     }
-    const std::string value = ReadLine("/proc/sys/net/ipv4/conf/" + name + "/forwarding");
+    const std::string value = ReadLine(FlagPath(flag, name));
     return value == "0" || value == "1" ? value : std::string();
 }
 
-bool WriteForwarding(const std::string& name, const std::string& value) {
+bool WriteInterfaceFlag(InterfaceFlag flag, const std::string& name, const std::string& value) {
     if (!IsSafeInterfaceName(name) || (value != "0" && value != "1")) {
         return false;
     }
-    std::ofstream out("/proc/sys/net/ipv4/conf/" + name + "/forwarding");
+    std::ofstream out(FlagPath(flag, name));
     out << value << '\n';
     out.flush();
     return static_cast<bool>(out);
+}
+
+bool KernelHasIpv6() {
+    return Exists("/proc/sys/net/ipv6/conf");
 }
 
 } // namespace pondwick::hostd

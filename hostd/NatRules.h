@@ -6,12 +6,15 @@
 namespace pondwick::hostd {
 
 inline constexpr const char* kTableName = "pondwick";
-inline constexpr const char* kPrivateSubnet = "192.168.137.0/24";
-inline constexpr const char* kPrivateAddress = "192.168.137.1";
-inline constexpr int kPrivatePrefix = 24;
 
-// Replaces the table whole in one transaction: masquerade out of `publicIf` for the private subnet, and
-// forwarding between the two for it alone. Empty when a name is not a plain interface name.
-std::string NatRulesetText(const std::string& publicIf, const std::string& privateIf);
+// Replaces the table whole in one transaction. It masquerades the private subnet out of `publicIf` and
+// forwards exactly private -> public (from the subnet) and public -> private (replies only); every other
+// forward in or out of the private interface is dropped, and so is every forward that starts on the public
+// side, since forwarding on there would otherwise route for anyone on that network. The host itself answers
+// the private side only for DHCP, DNS and ICMP (and replies), and no interface but the private one and lo
+// reaches the subnet's addresses. `subnet` is "a.b.c.d/n". Empty when a name is not a plain interface name
+// or the subnet is not a network.
+std::string NatRulesetText(const std::string& publicIf, const std::string& privateIf,
+                           const std::string& subnet);
 
 } // namespace pondwick::hostd

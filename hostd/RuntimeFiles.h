@@ -29,11 +29,15 @@ inline std::string LeasePath(const Config& c) {
 inline std::string RulesetPath(const Config& c) {
     return c.runtimeDir + "/nat.nft";
 }
-// "<interface> <forwarding before>" lines, written before the flags are changed.
+// "<interface> <forwarding before> <set>" lines, written before the flags are changed.
 inline std::string ForwardingPath(const Config& c) {
     return c.runtimeDir + "/forwarding";
 }
-// The private interface whose address the service added.
+// The same for the private interface's disable_ipv6.
+inline std::string Ipv6Path(const Config& c) {
+    return c.runtimeDir + "/ipv6";
+}
+// "<interface> <address>/<prefix>": the address the service added to the private interface.
 inline std::string AddressPath(const Config& c) {
     return c.runtimeDir + "/address";
 }

@@ -6,11 +6,14 @@
 #include "hostd/Process.h"
 #include "hostd/ProcessWatch.h"
 #include "hostd/RuntimeFiles.h"
+#include "hostd/ShareRecords.h"
+#include "hostd/Subnet.h"
 #include "platform/sharing/netcon.h"
 #include "platform/win/errors.h"
 #include "service/PrivateFile.h"
 #include "service/Text.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 
@@ -35,8 +38,19 @@ std::string DeviceKind(const std::string& name) {
     return "Network adapter";
 }
 
-std::string AddressWithPrefix() {
-    return std::string(kPrivateAddress) + "/" + std::to_string(kPrivatePrefix);
+// Puts back the flags a record names, each only while it still holds the value the service set.
+void RestoreFlags(InterfaceFlag flag, const char* flagName, const std::string& path, bool leftovers) {
+    for (const FlagRecord& record : ParseFlagRecords(ReadFile(path))) {
+        const std::string current = ReadInterfaceFlag(flag, record.interface);
+        if (const auto value = ValueToRestore(record, current)) {
+            if (leftovers) {
+                Log("left over from an earlier run: restoring %s=%s on %s", flagName, value->c_str(),
+                    record.interface.c_str());
+            }
+            WriteInterfaceFlag(flag, record.interface, *value);
+        }
+    }
+    RemoveFile(path);
 }
 
 } // namespace
@@ -151,47 +165,91 @@ std::string Sharing::Apply() {
             return kNotInstalled;
         }
     }
-    const std::string ruleset = NatRulesetText(m_public, m_private);
+    const auto subnet = PickFreeSubnet(Ipv4NetworksInUse(m_private));
+    if (!subnet) {
+        Log("cannot share: every private subnet the service could use is in use on this computer");
+        return kFailed;
+    }
+    if (subnet->network != kPreferredSubnet) {
+        Log("%s is in use on this computer; the hotspot uses %s", kPreferredSubnet, subnet->network.c_str());
+    }
+    const std::string ruleset = NatRulesetText(m_public, m_private, subnet->network);
     if (ruleset.empty() || !service::WritePrivateFile(RulesetPath(m_config), ruleset)) {
         Log("cannot write the sharing rules in %s", m_config.runtimeDir.c_str());
         return kFailed;
     }
-    // Recorded before anything changes: a crash from here on is undone at the next start.
-    const std::string publicBefore = ReadForwarding(m_public);
-    const std::string privateBefore = ReadForwarding(m_private);
+    // Each change is recorded before it is made, and nothing is changed that could not be recorded: a crash
+    // from here on is undone at the next start, and only what the service changed is undone.
+    const std::string publicBefore = ReadInterfaceFlag(InterfaceFlag::Forwarding, m_public);
+    const std::string privateBefore = ReadInterfaceFlag(InterfaceFlag::Forwarding, m_private);
     if (publicBefore.empty() || privateBefore.empty() ||
-        !service::WritePrivateFile(ForwardingPath(m_config), m_public + " " + publicBefore + "\n" +
-                                                                 m_private + " " + privateBefore + "\n")) {
+        !service::WritePrivateFile(
+            ForwardingPath(m_config),
+            FormatFlagRecords({{m_public, publicBefore, "1"}, {m_private, privateBefore, "1"}}))) {
         Log("cannot read or record the forwarding of %s and %s", m_public.c_str(), m_private.c_str());
         return kFailed;
     }
     m_applied = true;
-    if (InterfaceIpv4(m_private) != kPrivateAddress) {
-        service::WritePrivateFile(AddressPath(m_config), m_private + "\n");
-        if (Run({ip, "-4", "address", "add", AddressWithPrefix(), "dev", m_private}) != 0) {
-            Log("cannot give %s the address %s", m_private.c_str(), AddressWithPrefix().c_str());
+    // The hotspot routes no IPv6, so its interface takes no part in IPv6 at all: no address a device could
+    // reach the host's services on, no route advertised or forwarded.
+    const bool ipv6 = KernelHasIpv6();
+    if (ipv6) {
+        const std::string before = ReadInterfaceFlag(InterfaceFlag::DisableIpv6, m_private);
+        if (before.empty() ||
+            !service::WritePrivateFile(Ipv6Path(m_config), FormatFlagRecords({{m_private, before, "1"}}))) {
+            Log("cannot read or record the IPv6 setting of %s", m_private.c_str());
             RemoveRecorded(false);
             return kFailed;
         }
     }
-    service::WritePrivateFile(TablePath(m_config), std::string(kTableName) + "\n");
+    const std::vector<std::string> addresses = InterfaceIpv4Addresses(m_private);
+    if (std::find(addresses.begin(), addresses.end(), subnet->addressWithPrefix) == addresses.end()) {
+        if (!service::WritePrivateFile(AddressPath(m_config),
+                                       FormatAddressRecord({m_private, subnet->addressWithPrefix}))) {
+            Log("cannot record the address to give %s", m_private.c_str());
+            RemoveRecorded(false);
+            return kFailed;
+        }
+        if (Run({ip, "-4", "address", "add", subnet->addressWithPrefix, "dev", m_private}) != 0) {
+            Log("cannot give %s the address %s", m_private.c_str(), subnet->addressWithPrefix.c_str());
+            // Not added, so not ours to remove (it may be someone else's).
+            RemoveFile(AddressPath(m_config));
+            RemoveRecorded(false);
+            return kFailed;
+        }
+    }
+    if (!service::WritePrivateFile(TablePath(m_config), std::string(kTableName) + "\n")) {
+        Log("cannot record the nftables table in %s", m_config.runtimeDir.c_str());
+        RemoveRecorded(false);
+        return kFailed;
+    }
     if (Run({nft, "-f", RulesetPath(m_config)}) != 0) {
         Log("nft refused the table %s (is the kernel's nftables support there?)", kTableName);
         RemoveRecorded(false);
         return kFailed;
     }
-    if (!WriteForwarding(m_public, "1") || !WriteForwarding(m_private, "1")) {
+    if (!WriteInterfaceFlag(InterfaceFlag::Forwarding, m_public, "1") ||
+        !WriteInterfaceFlag(InterfaceFlag::Forwarding, m_private, "1")) {
         Log("cannot switch on forwarding on %s and %s", m_public.c_str(), m_private.c_str());
+        RemoveRecorded(false);
+        return kFailed;
+    }
+    if (ipv6 && !WriteInterfaceFlag(InterfaceFlag::DisableIpv6, m_private, "1")) {
+        Log("cannot switch off IPv6 on %s", m_private.c_str());
         RemoveRecorded(false);
         return kFailed;
     }
     RemoveFile(DnsmasqPidPath(m_config));
     const auto started = std::chrono::steady_clock::now();
-    m_dnsmasq = Spawn({dnsmasq, "--keep-in-foreground", "--conf-file=/dev/null", "--log-facility=-",
-                       "--interface=" + m_private, "--except-interface=lo", "--bind-interfaces",
-                       "--dhcp-range=192.168.137.2,192.168.137.254,255.255.255.0,1h",
-                       "--dhcp-leasefile=" + LeasePath(m_config), "--pid-file=" + DnsmasqPidPath(m_config),
-                       "--no-hosts", "--local=/137.168.192.in-addr.arpa/", "--no-ping"});
+    // bind-dynamic: dnsmasq answers only what arrives on the private interface, not what reaches its address
+    // from elsewhere. No name without a domain, and no reverse name of a private address, goes upstream.
+    m_dnsmasq =
+        Spawn({dnsmasq, "--keep-in-foreground", "--conf-file=/dev/null", "--log-facility=-",
+               "--interface=" + m_private, "--except-interface=lo", "--bind-dynamic", "--domain-needed",
+               "--bogus-priv",
+               "--dhcp-range=" + subnet->firstLease + "," + subnet->lastLease + "," + subnet->netmask + ",1h",
+               "--dhcp-leasefile=" + LeasePath(m_config), "--pid-file=" + DnsmasqPidPath(m_config),
+               "--no-hosts", "--local=/" + subnet->reverseZone + "/", "--no-ping"});
     // dnsmasq writes its pid file once it serves; its end wakes us at once.
     const ProcessWatch watch(m_dnsmasq);
     bool ready = false;
@@ -258,25 +316,18 @@ void Sharing::RemoveRecorded(bool leftovers) {
     RemoveFile(TablePath(m_config));
     RemoveFile(RulesetPath(m_config));
 
-    std::istringstream forwarding(ReadFile(ForwardingPath(m_config)));
-    std::string name;
-    std::string value;
-    while (forwarding >> name >> value) {
-        if (leftovers) {
-            Log("%srestoring forwarding=%s on %s", what, value.c_str(), name.c_str());
-        }
-        WriteForwarding(name, value);
-    }
-    RemoveFile(ForwardingPath(m_config));
+    RestoreFlags(InterfaceFlag::Forwarding, "forwarding", ForwardingPath(m_config), leftovers);
+    RestoreFlags(InterfaceFlag::DisableIpv6, "disable_ipv6", Ipv6Path(m_config), leftovers);
 
-    std::istringstream address(ReadFile(AddressPath(m_config)));
-    if (address >> name && IsSafeInterfaceName(name) && InterfaceExists(name)) {
+    const auto address = ParseAddressRecord(ReadFile(AddressPath(m_config)));
+    if (address && InterfaceExists(address->interface)) {
         if (leftovers) {
-            Log("%sremoving the address %s from %s", what, AddressWithPrefix().c_str(), name.c_str());
+            Log("%sremoving the address %s from %s", what, address->addressWithPrefix.c_str(),
+                address->interface.c_str());
         }
         const std::string ip = FindProgram(m_config.ip, "ip");
         if (!ip.empty()) {
-            Run({ip, "-4", "address", "del", AddressWithPrefix(), "dev", name});
+            Run({ip, "-4", "address", "del", address->addressWithPrefix, "dev", address->interface});
         }
     }
     RemoveFile(AddressPath(m_config));

@@ -5,43 +5,59 @@
 #include "service/Text.h"
 
 #include <set>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
 namespace pondwick::hostd {
 namespace {
 
-TEST(NatRulesetText, ReplacesOnlyItsOwnTableWithMasqueradeAndForwardingForThePrivateSubnet) {
-    EXPECT_EQ(NatRulesetText("eth0", "wlan0"),
+TEST(NatRulesetText, ReplacesOnlyItsOwnTableWithMasqueradeForwardingAndInputForThePrivateSubnet) {
+    EXPECT_EQ(NatRulesetText("eth0", "wlan0", "192.168.138.0/24"),
               "table ip pondwick\n"
               "delete table ip pondwick\n"
               "table ip pondwick {\n"
               "\tchain postrouting {\n"
               "\t\ttype nat hook postrouting priority srcnat; policy accept;\n"
-              "\t\tip saddr 192.168.137.0/24 oifname \"eth0\" masquerade\n"
+              "\t\tip saddr 192.168.138.0/24 oifname \"eth0\" masquerade\n"
               "\t}\n"
               "\tchain forward {\n"
               "\t\ttype filter hook forward priority filter; policy accept;\n"
-              "\t\tiifname \"wlan0\" oifname \"eth0\" ip saddr 192.168.137.0/24 accept\n"
-              "\t\tiifname \"eth0\" oifname \"wlan0\" ip daddr 192.168.137.0/24 ct state established,related "
+              "\t\tiifname \"wlan0\" oifname \"eth0\" ip saddr 192.168.138.0/24 accept\n"
+              "\t\tiifname \"eth0\" oifname \"wlan0\" ip daddr 192.168.138.0/24 ct state established,related "
               "accept\n"
               "\t\tiifname \"wlan0\" drop\n"
               "\t\toifname \"wlan0\" drop\n"
+              "\t\tiifname \"eth0\" ct state != { established, related } drop\n"
+              "\t}\n"
+              "\tchain input {\n"
+              "\t\ttype filter hook input priority filter; policy accept;\n"
+              "\t\tiifname \"wlan0\" ct state established,related accept\n"
+              "\t\tiifname \"wlan0\" udp dport { 53, 67 } accept\n"
+              "\t\tiifname \"wlan0\" tcp dport 53 accept\n"
+              "\t\tiifname \"wlan0\" ip protocol icmp accept\n"
+              "\t\tiifname \"wlan0\" reject with icmp type admin-prohibited\n"
+              "\t\tiifname != { \"lo\", \"wlan0\" } ip daddr 192.168.138.0/24 drop\n"
               "\t}\n"
               "}\n");
 }
 
-TEST(NatRulesetText, RefusesNamesThatCouldChangeTheRules) {
+TEST(NatRulesetText, RefusesNamesAndSubnetsThatCouldChangeTheRules) {
     // The kernel allows quotes, braces and semicolons in interface names.
-    for (const auto& [pub, priv] : std::vector<std::pair<std::string, std::string>>{
-             {"eth0\"; flush ruleset;", "wlan0"},
-             {"eth0", "wl}an"},
-             {"eth 0", "wlan0"},
-             {"eth0", "eth0"},
-             {"", "wlan0"},
-             {"abcdefghijklmnop", "wlan0"},
+    for (const auto& [pub, priv, subnet] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"eth0\"; flush ruleset;", "wlan0", "192.168.137.0/24"},
+             {"eth0", "wl}an", "192.168.137.0/24"},
+             {"eth 0", "wlan0", "192.168.137.0/24"},
+             {"eth0", "eth0", "192.168.137.0/24"},
+             {"", "wlan0", "192.168.137.0/24"},
+             {"abcdefghijklmnop", "wlan0", "192.168.137.0/24"},
+             {"eth0", "wlan0", "192.168.137.1/24"},
+             {"eth0", "wlan0", "192.168.137.0/24 accept"},
+             {"eth0", "wlan0", "192.168.137.0/024"},
+             {"eth0", "wlan0", "0.0.0.0/0"},
+             {"eth0", "wlan0", ""},
          }) {
-        EXPECT_EQ(NatRulesetText(pub, priv), "") << pub << " / " << priv;
+        EXPECT_EQ(NatRulesetText(pub, priv, subnet), "") << pub << " / " << priv << " / " << subnet;
     }
 }
 
