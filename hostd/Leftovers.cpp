@@ -32,6 +32,7 @@ bool RemoveLeftovers(const Config& config) {
     }
     RemoveFile(HostapdPidPath(config));
     RemoveFile(HostapdConfigPath(config));
+    RemoveFile(DnsmasqPidPath(config));
 
     const bool tableRecorded = !ReadFile(TablePath(config)).empty();
     Sharing sharing(config);
