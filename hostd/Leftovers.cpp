@@ -26,7 +26,7 @@ bool RemoveLeftovers(const Config& config) {
     // The programs first, so that none of them acts on the network while it is being put back.
     for (const auto& [path, name] :
          {std::pair{HostapdPidPath(config), "hostapd"}, std::pair{DnsmasqPidPath(config), "dnsmasq"}}) {
-        if (EndRecorded(path, config.runtimeDir, name, Announce::kLeftover) == Recorded::kStuck) {
+        if (EndRecorded(path, name, Announce::kLeftover) == Recorded::kStuck) {
             removed = false;
         }
     }

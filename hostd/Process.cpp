@@ -332,8 +332,7 @@ pid_t ReadPidFile(const std::string& path) {
     return ReadPidRecord(path).pid;
 }
 
-Recorded EndRecorded(const std::string& pidFile, const std::string& runtimeDir, const char* name,
-                     Announce announce) {
+Recorded EndRecorded(const std::string& pidFile, const char* name, Announce announce) {
     ReapStragglers();
     const PidRecord record = ReadPidRecord(pidFile);
     if (record.pid <= 0) {
@@ -347,12 +346,12 @@ Recorded EndRecorded(const std::string& pidFile, const std::string& runtimeDir, 
         return Recorded::kNone;
     }
     const bool ours = record.startTime != 0 ? StartTime(record.pid) == record.startTime
-                                            : CommandLineNames(record.pid, runtimeDir + "/");
+                                            : CommandLineNames(record.pid, pidFile);
     if (!ours) {
         Log("%s names pid %d, which is not the %s this service started (%s); leaving it alone",
             pidFile.c_str(), static_cast<int>(record.pid), name,
             record.startTime != 0 ? "it started at another time"
-                                  : "its command line does not name our folder");
+                                  : "its command line does not name that file");
         return Recorded::kStranger;
     }
     if (announce == Announce::kLeftover) {

@@ -46,11 +46,11 @@ enum class Recorded {
 enum class Announce { kQuiet, kLeftover };
 // Ends the process that `pidFile` names, but only when it is provably ours: the start time recorded with
 // the pid matches, or, when the file holds no start time (a program's own pid file), its command line
-// names `runtimeDir`. It is checked and signalled through one pidfd, so that a pid reused in between is
-// never signalled. `name` is for the log; kLeftover logs the end as a removal of a crashed run's leftover.
-// Blocks for a bounded time.
-Recorded EndRecorded(const std::string& pidFile, const std::string& runtimeDir, const char* name,
-                     Announce announce);
+// names that very file (the runtime folder alone would not do: every program of ours names it, and a
+// stale pid may have passed to another of them). It is checked and signalled through one pidfd, so that a pid
+// reused in between is never signalled. `name` is for the log; kLeftover logs the end as a removal of a
+// crashed run's leftover. Blocks for a bounded time.
+Recorded EndRecorded(const std::string& pidFile, const char* name, Announce announce);
 
 // While one lives (on the service's one thread), every Run and Terminate gets at most `step` and all of
 // them end by `whole` after its creation: a stop, and the clean-up after one, must end within the service

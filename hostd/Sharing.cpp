@@ -235,8 +235,7 @@ void Sharing::RemoveRecorded(bool leftovers) {
     if (m_dnsmasq > 0) {
         Terminate(m_dnsmasq);
     } else {
-        EndRecorded(DnsmasqPidPath(m_config), m_config.runtimeDir, "dnsmasq",
-                    leftovers ? Announce::kLeftover : Announce::kQuiet);
+        EndRecorded(DnsmasqPidPath(m_config), "dnsmasq", leftovers ? Announce::kLeftover : Announce::kQuiet);
     }
     m_dnsmasq = -1;
     RemoveFile(DnsmasqPidPath(m_config));

@@ -185,22 +185,26 @@ private:
 
 TEST(HostdLeftovers, EndOnlyProcessesProvablyOurs) {
     enum class Record { kPidOnly, kStartTime, kOtherStartTime };
+    // The argument the process was started with, relative to the runtime folder ("" for none).
     static const struct {
         const char* what;
         const char* name;
         const char* pidFile;
-        bool namesOurFolder; // its command line holds the runtime folder
+        const char* argument;
         Record record;
         bool ended;
     } kCases[] = {
-        {"dnsmasq's own pid file, and our folder on its command line", "dnsmasq", "dnsmasq.pid", true,
+        {"dnsmasq's own pid file, named on its command line", "dnsmasq", "dnsmasq.pid", "dnsmasq.pid",
          Record::kPidOnly, true},
-        {"a stranger named dnsmasq that got the pid in dnsmasq's own file", "dnsmasq", "dnsmasq.pid", false,
+        {"a stranger named dnsmasq that got the pid in dnsmasq's own file", "dnsmasq", "dnsmasq.pid", "",
          Record::kPidOnly, false},
-        {"our hostapd, its start time recorded", "hostapd", "hostapd.pid", false, Record::kStartTime, true},
-        {"a stranger named hostapd that got a recorded pid", "hostapd", "hostapd.pid", true,
+        {"our hostapd that got the stale pid in dnsmasq's own file", "hostapd", "dnsmasq.pid", "hostapd.conf",
+         Record::kPidOnly, false},
+        {"our hostapd, its start time recorded", "hostapd", "hostapd.pid", "hostapd.conf", Record::kStartTime,
+         true},
+        {"a stranger named hostapd that got a recorded pid", "hostapd", "hostapd.pid", "hostapd.conf",
          Record::kOtherStartTime, false},
-        {"a stranger named hostapd in a pid file of the old form", "hostapd", "hostapd.pid", false,
+        {"a stranger named hostapd in a pid file of the old form", "hostapd", "hostapd.pid", "",
          Record::kPidOnly, false},
     };
     for (const auto& c : kCases) {
@@ -212,8 +216,8 @@ TEST(HostdLeftovers, EndOnlyProcessesProvablyOurs) {
         // No program of the machine's is run: the network is not the point here.
         config.nft = config.ip = config.nmcli = "/nonexistent/program";
         std::vector<std::string> extra;
-        if (c.namesOurFolder) {
-            extra.push_back("--pid-file=" + config.runtimeDir + "/" + c.pidFile);
+        if (*c.argument != '\0') {
+            extra.push_back("--file=" + config.runtimeDir + "/" + c.argument);
         }
         Helper helper(folder.Path(), c.name, extra);
         ASSERT_GT(helper.Pid(), 0);
