@@ -27,6 +27,8 @@ using Clock = std::chrono::steady_clock;
 // How long a process may take to go after SIGKILL before we go on without it. Not cut by StopLimits:
 // a killed process normally leaves at once, and one waited for too briefly is only reaped later.
 constexpr int kKillWaitMs = 500;
+// How long a leftover gets to end on SIGTERM, as Terminate's callers give their own children.
+constexpr int kGraceMs = 2000;
 // waitid's P_PIDFD (Linux 5.4), which glibc 2.36's idtype_t does not name yet.
 constexpr auto kByPidfd = static_cast<idtype_t>(3);
 
@@ -357,7 +359,7 @@ Recorded EndRecorded(const std::string& pidFile, const char* name, Announce anno
     if (announce == Announce::kLeftover) {
         Log("left over from an earlier run: ending %s (pid %d)", name, static_cast<int>(record.pid));
     }
-    return End(watch, record.pid, 2000);
+    return End(watch, record.pid, kGraceMs);
 }
 
 StopLimits::StopLimits(std::chrono::milliseconds step, std::chrono::milliseconds whole)
