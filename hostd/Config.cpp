@@ -144,7 +144,7 @@ bool LoadConfig(int argc, char** argv, Config& config, std::string& error) {
             (argument == "--config" ? file : socket) = argv[++i];
             fileGiven = fileGiven || argument == "--config";
         } else {
-            error = "usage: pondwick-hostd [--config FILE] [--socket PATH]";
+            error = "usage: pondwick-hostd [--config FILE] [--socket PATH] [--clean-up]";
             return false;
         }
     }

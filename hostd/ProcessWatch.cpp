@@ -1,6 +1,7 @@
 #include "hostd/ProcessWatch.h"
 
 #include <algorithm>
+#include <csignal>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -15,12 +16,19 @@ constexpr int kBlindWaitMs = 5;
 } // namespace
 
 ProcessWatch::ProcessWatch(pid_t pid)
-    : m_fd(pid > 0 ? static_cast<int>(syscall(SYS_pidfd_open, pid, 0)) : -1) {}
+    : m_pid(pid), m_fd(pid > 0 ? static_cast<int>(syscall(SYS_pidfd_open, pid, 0)) : -1) {}
 
 ProcessWatch::~ProcessWatch() {
     if (m_fd >= 0) {
         close(m_fd);
     }
+}
+
+bool ProcessWatch::Signal(int signal) const {
+    if (m_fd >= 0) {
+        return syscall(SYS_pidfd_send_signal, m_fd, signal, nullptr, 0) == 0;
+    }
+    return m_pid > 0 && kill(m_pid, signal) == 0;
 }
 
 void ProcessWatch::Await(int ms, int other) const {

@@ -46,9 +46,36 @@ inline std::string TablePath(const Config& c) {
     return c.runtimeDir + "/table";
 }
 
-// Creates `path` (and missing parents, 0755) as a folder of mode `mode` owned by root; an existing one
-// that is a link or belongs to someone else is refused.
+// Present while the service runs, locked by it for its whole life; the kernel drops the lock with the
+// process however it ends.
+inline std::string LockPath(const Config& c) {
+    return c.runtimeDir + "/lock";
+}
+
+// Creates `path` (and missing parents, 0755) as a folder of mode `mode`. A folder that already exists is
+// used only when it is a real folder of ours with exactly that mode: its mode is never changed, since a
+// folder we did not make may be shared with, or prepared by, someone else.
 bool EnsureFolder(const std::string& path, unsigned mode, std::string& error);
+// Whether the existing `path` is a real folder of ours with exactly mode `mode`; else `error` says why.
+bool CheckFolder(const std::string& path, unsigned mode, std::string& error);
+
+// The lock on LockPath: held by the running service, and taken by the clean-up so that it never removes
+// what a running service uses.
+class RuntimeLock {
+public:
+    RuntimeLock() = default;
+    ~RuntimeLock();
+    RuntimeLock(const RuntimeLock&) = delete;
+    RuntimeLock& operator=(const RuntimeLock&) = delete;
+
+    enum class Result { kTaken, kHeld, kFailed };
+    // Never waits: kHeld when another process holds it. `error` says why when not taken.
+    Result Take(const std::string& path, std::string& error);
+
+private:
+    int m_fd = -1;
+};
+
 std::string ReadFile(const std::string& path);
 void RemoveFile(const std::string& path);
 

@@ -290,12 +290,10 @@ void Sharing::Poll() {
 
 void Sharing::RemoveRecorded(bool leftovers) {
     const char* what = leftovers ? "left over from an earlier run: " : "";
-    const pid_t dnsmasqPid = m_dnsmasq > 0 ? m_dnsmasq : ReadPidFile(DnsmasqPidPath(m_config));
-    if (dnsmasqPid > 0 && (dnsmasqPid == m_dnsmasq || IsRunning(dnsmasqPid, "dnsmasq"))) {
-        if (leftovers) {
-            Log("%sending dnsmasq (pid %d)", what, static_cast<int>(dnsmasqPid));
-        }
-        Terminate(dnsmasqPid);
+    if (m_dnsmasq > 0) {
+        Terminate(m_dnsmasq);
+    } else {
+        EndRecorded(DnsmasqPidPath(m_config), "dnsmasq", leftovers ? Announce::kLeftover : Announce::kQuiet);
     }
     m_dnsmasq = -1;
     RemoveFile(DnsmasqPidPath(m_config));

@@ -5,14 +5,17 @@
 #include "hostd/HostedNetwork.h"
 #include "hostd/Leftovers.h"
 #include "hostd/Log.h"
+#include "hostd/Process.h"
 #include "hostd/RuntimeFiles.h"
 #include "hostd/Server.h"
 #include "hostd/Sharing.h"
 #include "platform/wlansvc/protocol/ServiceClient.h"
 
 #include <csignal>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -28,9 +31,19 @@ void OnSignal(int) {
 
 int main(int argc, char** argv) {
     using namespace pondwick::hostd;
+    // --clean-up is a mode of its own; the settings come from the rest of the command line as usual.
+    bool cleanUp = false;
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::string_view(argv[i]) == "--clean-up") {
+            cleanUp = true;
+        } else {
+            arguments.push_back(argv[i]);
+        }
+    }
     Config config;
     std::string error;
-    if (!LoadConfig(argc, argv, config, error)) {
+    if (!LoadConfig(static_cast<int>(arguments.size()), arguments.data(), config, error)) {
         Log("%s", error.c_str());
         return 2;
     }
@@ -39,13 +52,25 @@ int main(int argc, char** argv) {
         return 1;
     }
     umask(077);
+    if (cleanUp) {
+        return CleanUp(config);
+    }
     const auto stateDir = config.stateFile.substr(0, config.stateFile.rfind('/'));
     if (!EnsureFolder(config.runtimeDir, 0700, error) || !EnsureFolder(stateDir, 0700, error)) {
         Log("%s", error.c_str());
         return 1;
     }
+    // Held until the process ends: a clean-up run meanwhile leaves what this run uses alone.
+    RuntimeLock lock;
+    if (lock.Take(LockPath(config), error) != RuntimeLock::Result::kTaken) {
+        Log("%s; not starting", error.c_str());
+        return 1;
+    }
     // Before anything else: a network left broken by a crashed run is repaired first.
-    RemoveLeftovers(config);
+    {
+        const StopLimits limits(kStopStep, kStopWhole);
+        RemoveLeftovers(config);
+    }
 
     signal(SIGPIPE, SIG_IGN);
     Access access(config.group);
@@ -73,9 +98,13 @@ int main(int argc, char** argv) {
     serving.Run();
     g_server = nullptr;
     server = nullptr;
-    // Stopping the service ends what it started, as stopping the system's service would.
-    network.Shutdown();
-    sharing.RemoveRecorded(false);
+    // Stopping the service ends what it started, as stopping the system's service would; each step
+    // bounded, so that all of it ends before the service manager gives up on the stop.
+    {
+        const StopLimits limits(kStopStep, kStopWhole);
+        network.Shutdown();
+        sharing.RemoveRecorded(false);
+    }
     Log("stopped");
     return 0;
 }
