@@ -69,6 +69,9 @@ protected:
     void ProcessHostedNetworkEvents();
     void OnNetworkUnavailable();
     void OnNetworkAvailable();
+    // The network started or stopped without this window's Start or Stop: its buttons and fields follow.
+    void OnStartedElsewhere();
+    void OnStoppedElsewhere();
 
     // The client list.
     void InitClientList();
