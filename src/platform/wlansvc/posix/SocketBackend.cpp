@@ -187,7 +187,7 @@ private:
     // the whole state, then tells the listener what changed meanwhile as the service would have. Returns
     // false when the session is closing. Blocks.
     bool Reconnect() {
-        for (;;) {
+        for (bool firstTry = true;; firstTry = false) {
             {
                 std::unique_lock lock(m_eventsMutex);
                 m_events.Close();
@@ -197,6 +197,18 @@ private:
                 }
             }
             if (m_endpoint->EnsureRunning() != ERROR_SUCCESS) {
+                // Only a service that does not answer is gone: a dropped connection alone (a service that
+                // found us too slow) is picked up again above without a word. Whatever the service ran is
+                // beyond our reach from here, so the network is unavailable until the service answers.
+                if (firstTry) {
+                    {
+                        std::lock_guard lock(m_eventsMutex);
+                        if (m_stopping) {
+                            return false;
+                        }
+                    }
+                    ReportServiceLost();
+                }
                 continue;
             }
             {
@@ -217,6 +229,18 @@ private:
             Resynchronise(status);
             return true;
         }
+    }
+
+    // Tells the listener that the network became unavailable, unless it is already; the stations go with
+    // it. Runs on the reader thread.
+    void ReportServiceLost() {
+        if (m_state == wlan_hosted_network_unavailable) {
+            return;
+        }
+        const WLAN_HOSTED_NETWORK_STATE_CHANGE change{static_cast<WLAN_HOSTED_NETWORK_STATE>(m_state),
+                                                      wlan_hosted_network_unavailable,
+                                                      wlan_hosted_network_reason_service_unavailable};
+        Send(wlan_hosted_network_state_change, &change, sizeof change);
     }
 
     void Remember(const ServiceStatus& status) {
