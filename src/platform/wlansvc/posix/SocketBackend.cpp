@@ -187,7 +187,7 @@ private:
     // the whole state, then tells the listener what changed meanwhile as the service would have. Returns
     // false when the session is closing. Blocks.
     bool Reconnect() {
-        for (bool firstTry = true;; firstTry = false) {
+        for (;;) {
             {
                 std::unique_lock lock(m_eventsMutex);
                 m_events.Close();
@@ -198,17 +198,15 @@ private:
             }
             if (m_endpoint->EnsureRunning() != ERROR_SUCCESS) {
                 // Only a service that does not answer is gone: a dropped connection alone (a service that
-                // found us too slow) is picked up again above without a word. Whatever the service ran is
+                // found us too slow) is picked up again below without a word. Whatever the service ran is
                 // beyond our reach from here, so the network is unavailable until the service answers.
-                if (firstTry) {
-                    {
-                        std::lock_guard lock(m_eventsMutex);
-                        if (m_stopping) {
-                            return false;
-                        }
+                {
+                    std::lock_guard lock(m_eventsMutex);
+                    if (m_stopping) {
+                        return false;
                     }
-                    ReportServiceLost();
                 }
+                ReportServiceLost();
                 continue;
             }
             {
