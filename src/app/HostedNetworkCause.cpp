@@ -42,6 +42,20 @@ CString SystemText(HRESULT hr) {
     return CString(buffer, length);
 }
 
+// A user outside the group that the machine's hotspot service serves, and the command that puts them in it.
+// Group membership reaches only the programs of a new login.
+CString RefusalAdvice(const CString& group) {
+    if (group.empty()) {
+        return TEXT("You are not a member of the group that may use the hotspot service, so the hotspot ")
+            TEXT("cannot be used. Ask the computer's administrator to add you to the service's group ")
+                TEXT("(group= in /etc/pondwick/hostd.conf) with \"sudo adduser $USER GROUP\", then log out ")
+                    TEXT("and log in again.");
+    }
+    return CString(TEXT("You are not a member of the group ")) + group +
+           TEXT(", whose members may use the hotspot service, so the hotspot cannot be used. Add yourself ") +
+           TEXT("to it with \"sudo adduser $USER ") + group + TEXT("\", then log out and log in again.");
+}
+
 } // namespace
 
 void CPondwickDlg::ShowHostedNetworkCause(HRESULT hr) {
@@ -56,6 +70,9 @@ void CPondwickDlg::ShowHostedNetworkCause(HRESULT hr) {
     }
     details += code;
     LogActivity((CString(TEXT("The hosted network cannot be used: ")) + details).c_str());
-    const CString text = CString(AdviceFor(hr)) + TEXT("\n\n") + details;
+    const CString advice = hr == HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED) && m_bRefusedByServiceGroup
+                               ? RefusalAdvice(m_strServiceGroup)
+                               : CString(AdviceFor(hr));
+    const CString text = advice + TEXT("\n\n") + details;
     MessageBoxW(m_hWnd, text.c_str(), nullptr, MB_ICONERROR);
 }

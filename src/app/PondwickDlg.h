@@ -52,6 +52,9 @@ protected:
     // Tells the user, once at start-up, why the hosted network cannot be used: the system's text of `hr`
     // and what to do about it.
     void ShowHostedNetworkCause(HRESULT hr);
+    // The manager could not reach the wireless service: the window shows the network unavailable rather
+    // than idle, with nothing to start or stop.
+    void ShowServiceOutOfReach();
 
     // Starting and stopping. Results are 0 on success, else the failing operation's result code.
     void OnClickedStart();
@@ -69,6 +72,9 @@ protected:
     void ProcessHostedNetworkEvents();
     void OnNetworkUnavailable();
     void OnNetworkAvailable();
+    // The network started or stopped without this window's Start or Stop: its buttons and fields follow.
+    void OnStartedElsewhere();
+    void OnStoppedElsewhere();
 
     // The client list.
     void InitClientList();
@@ -122,7 +128,11 @@ protected:
     int m_nMaxPeers;
     BOOL m_bIsAdmin;
     bool m_bIcsPolicyAllowed;
-    HRESULT m_hrIcsCreate;                   // the last creation of the ICS manager; S_OK before any
+    HRESULT m_hrIcsCreate; // the last creation of the ICS manager; S_OK before any
+    // Set once at start-up: the machine's service turns this user away for not being in its group (named
+    // when the service shows it), which the start-up box says instead of the lack of administrator rights.
+    bool m_bRefusedByServiceGroup;
+    CString m_strServiceGroup;
     std::vector<CString> m_UnreadableToldOf; // the unreadable connections a box has named, as it named them
     HICON m_hIcon;
     CSpinButtonCtrl m_SpinMaxClients;

@@ -1,11 +1,13 @@
 // The main window's initialisation, message routing and close.
 #include "app/PondwickDlg.h"
 #include "platform/security/membership.h"
+#include "platform/security/service_group.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_map.h"
+#include "platform/win/errors.h"
 #include "res/resource.h"
 
 #include <new>
@@ -108,7 +110,13 @@ BOOL CPondwickDlg::OnInitDialog() {
         if (!m_bIsAdmin || !m_bIcsPolicyAllowed) {
             m_ComboSource.EnableWindow(FALSE);
             m_bIcsUsable = false;
-            MessageBoxW(m_hWnd, !m_bIsAdmin ? kNotAdminMessage : kPolicyMessage, nullptr, MB_ICONERROR);
+            // A service that refuses the user refuses the hotspot too: the box about the hosted network below
+            // tells the real cause once, where the lack of administrator rights would be the wrong one.
+            m_bRefusedByServiceGroup =
+                !m_bIsAdmin && pondwick::security::IsRefusedByServiceGroup(m_strServiceGroup);
+            if (!m_bRefusedByServiceGroup) {
+                MessageBoxW(m_hWnd, !m_bIsAdmin ? kNotAdminMessage : kPolicyMessage, nullptr, MB_ICONERROR);
+            }
             m_EditSsid.SetFocus();
         } else if (m_hrIcsCreate = CIcsController::Create(m_pIcsController); FAILED(m_hrIcsCreate)) {
             // No sharing manager at all means no ICS controls, as without the rights to use them; the
@@ -125,6 +133,10 @@ BOOL CPondwickDlg::OnInitDialog() {
 
         if (const HRESULT hr = InitWifiManager(); FAILED(hr)) {
             LogActivity(TEXT("Failed to initialize WiFi manager."));
+            if (hr == HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED) ||
+                hr == HRESULT_FROM_WIN32(ERROR_SERVICE_NOT_ACTIVE)) {
+                ShowServiceOutOfReach();
+            }
             ShowHostedNetworkCause(hr);
             result = FALSE;
             break;
@@ -179,6 +191,14 @@ HRESULT CPondwickDlg::InitWifiManager() {
         m_pNotificationSink = nullptr;
     }
     return hr;
+}
+
+void CPondwickDlg::ShowServiceOutOfReach() {
+    m_StaticStatus.SetWindowText(TEXT("The hosted network is unavailable"));
+    m_StaticOnOff.SetWindowText(TEXT("OFF"));
+    m_BtnStart.EnableWindow(FALSE);
+    m_BtnStop.EnableWindow(FALSE);
+    m_ComboSource.EnableWindow(FALSE);
 }
 
 void CPondwickDlg::OnClose() {

@@ -18,11 +18,13 @@ void CPondwickDlg::ProcessHostedNetworkEvents() {
             LogActivity(TEXT("Hosted network is now started."));
             m_StaticStatus.SetWindowText(TEXT("The hosted network is active"));
             m_StaticOnOff.SetWindowText(TEXT("ON"));
+            OnStartedElsewhere();
             break;
         case HNN_STOPPED:
             LogActivity(TEXT("Hosted network is now stopped."));
             m_StaticStatus.SetWindowText(TEXT("The hosted network is idle"));
             m_StaticOnOff.SetWindowText(TEXT("OFF"));
+            OnStoppedElsewhere();
             break;
         case HNN_STATION_JOIN:
             if (object != nullptr) {
@@ -50,6 +52,32 @@ void CPondwickDlg::ProcessHostedNetworkEvents() {
         notification->Release();
     }
     AwaitDepartingResolvers();
+}
+
+void CPondwickDlg::OnStartedElsewhere() {
+    // A window that started the network itself is in the started state before the notification is handled;
+    // any other (a second window, a tool, the service picked up again) follows the network as it would find
+    // it at start-up, settings included, so that its Stop can end it.
+    if (m_bHostedNetworkStarted) {
+        return;
+    }
+    LoadHostedNetworkSettings();
+    // Settings that cannot be read leave the fields as they were, but not the buttons: the network runs.
+    if (bool started = false;
+        !m_bHostedNetworkStarted && m_HostedNetwork.QueryStarted(started) == S_OK && started) {
+        m_bHostedNetworkStarted = true;
+        m_BtnStart.EnableWindow(FALSE);
+        m_BtnStop.EnableWindow(TRUE);
+        EnableSettingsControls(false);
+    }
+}
+
+void CPondwickDlg::OnStoppedElsewhere() {
+    // Likewise a window that stopped the network has left the started state already. Sharing this window
+    // set up for the network ends with it.
+    if (m_bHostedNetworkStarted) {
+        OnStoppedUsing();
+    }
 }
 
 void CPondwickDlg::OnNetworkUnavailable() {

@@ -244,19 +244,42 @@ TEST_F(EventsTest, AvailableAgainShowsSettingsChangedOutsideTheProgram) {
     });
 }
 
-TEST_F(EventsTest, AStartOrStopOutsideTheProgramChangesOnlyTheIndicator) {
+// Another window on the same service (or any other program) starts and stops the network: this window
+// follows with its buttons and fields, so that its own Stop can end a network it did not start, and its
+// Start is not offered for a network that runs.
+TEST_F(EventsTest, AStartOrStopOutsideTheWindowMovesItsButtonsAndFields) {
     WithWindow([&] {
+        PresetService(TEXT("Elsewhere"), 3, TEXT("elsewhere-secret")); // as the other window wrote them
         ASSERT_EQ(m_service.StartUsing(), 0u);
         WaitFor([&] { return OnOff() == TEXT("ON"); });
-        EXPECT_TRUE(dlg.m_BtnStart.IsWindowEnabled());
-        EXPECT_FALSE(dlg.m_BtnStop.IsWindowEnabled());
-        EXPECT_FALSE(dlg.m_bHostedNetworkStarted);
+        EXPECT_TRUE(dlg.m_bHostedNetworkStarted);
+        EXPECT_FALSE(dlg.m_BtnStart.IsWindowEnabled());
+        EXPECT_TRUE(dlg.m_BtnStop.IsWindowEnabled());
+        EXPECT_FALSE(dlg.m_EditSsid.IsWindowEnabled());
+        EXPECT_FALSE(dlg.m_EditKey.IsWindowEnabled());
+        EXPECT_FALSE(dlg.m_EditMaxClients.IsWindowEnabled());
+        CString text;
+        dlg.m_EditSsid.GetWindowText(text);
+        EXPECT_EQ(text, TEXT("Elsewhere"));
         EXPECT_TRUE(Logged(TEXT("Hosted network is now started.")));
 
+        ClickStop();
+        WaitFor([&] { return OnOff() == TEXT("OFF"); });
+        wlansvc::ServiceStatus status;
+        ASSERT_EQ(m_service.QueryStatus(status), 0u);
+        EXPECT_EQ(status.state, static_cast<DWORD>(wlan_hosted_network_idle));
+
+        ASSERT_EQ(m_service.StartUsing(), 0u);
+        WaitFor([&] { return OnOff() == TEXT("ON"); });
         ASSERT_EQ(m_service.StopUsing(), 0u);
         WaitFor([&] { return OnOff() == TEXT("OFF"); });
+        EXPECT_FALSE(dlg.m_bHostedNetworkStarted);
         EXPECT_TRUE(dlg.m_BtnStart.IsWindowEnabled());
+        EXPECT_FALSE(dlg.m_BtnStop.IsWindowEnabled());
+        EXPECT_TRUE(dlg.m_EditSsid.IsWindowEnabled());
+        EXPECT_TRUE(dlg.m_EditMaxClients.IsWindowEnabled());
         EXPECT_TRUE(Logged(TEXT("Hosted network is now stopped.")));
+        EXPECT_TRUE(BoxTexts().empty());
     });
 }
 

@@ -281,20 +281,38 @@ TEST_F(StartStopTest, AStopWhileTheNetworkIsNotActiveReportsInvalidStateAndShows
         m_boxes.clear();
         ClickStart();
         ASSERT_TRUE(dlg.m_bHostedNetworkStarted);
-        // "OFF" is also the text before the start is reported, so first see it reported: the manager has then
-        // followed the start, and the "OFF" below can only come from the stop.
         WaitFor([&] { return dlg.m_StaticOnOff.GetWindowTextLength() == 2; });
-        ASSERT_EQ(m_service.StopUsing(), 0u); // stopped outside the program
-        WaitFor([&] { return dlg.m_StaticOnOff.GetWindowTextLength() == 3; });
+        // Stopped outside the program, and the window's Stop pressed before the window has handled that:
+        // once it has, the window is idle and offers no Stop.
+        ASSERT_EQ(m_service.StopUsing(), 0u);
         ASSERT_TRUE(dlg.m_BtnStop.IsWindowEnabled());
 
         ClickStop();
 
         EXPECT_EQ(BoxTexts(),
                   std::vector<WString>{TEXT("Failed to stop the hostednetwork. Error code 8007139f.")});
+        WaitFor([&] { return !dlg.m_bHostedNetworkStarted && IdleControls(); });
+        EXPECT_EQ(BoxTexts().size(), 1u);
+    });
+}
+
+// Another program stops the network this window shares with: the sharing set up for it ends with it.
+TEST_F(StartStopTest, ANetworkStoppedOutsideTheWindowTakesTheWindowsSharingWithIt) {
+    WithWindow([&] {
+        ClickStart();
+        ASSERT_TRUE(dlg.m_bIcsActive);
+        WaitFor([&] { return dlg.m_StaticOnOff.GetWindowTextLength() == 2; });
+        ASSERT_EQ(SideOf(kHostedName), SharingSide::Private);
+
+        ASSERT_EQ(m_service.StopUsing(), 0u);
+        WaitFor([&] { return IdleControls(); });
+
         EXPECT_FALSE(dlg.m_bHostedNetworkStarted);
-        EXPECT_TRUE(dlg.m_BtnStart.IsWindowEnabled());
-        EXPECT_FALSE(dlg.m_BtnStop.IsWindowEnabled());
+        EXPECT_FALSE(dlg.m_bIcsActive);
+        EXPECT_EQ(SideOf("Ethernet 2"), SharingSide::Off);
+        EXPECT_EQ(SideOf(kHostedName), SharingSide::Off);
+        EXPECT_TRUE(Logged(TEXT("Successfully disabled ICS.")));
+        EXPECT_TRUE(BoxTexts().empty());
     });
 }
 

@@ -7,6 +7,7 @@ Usage: window_a11y.py COMMAND [ARGS]   (run with the system's python3, which has
   rows COUNT [filled]        waits until the client list has COUNT rows (with IP and host name filled in);
                              prints the rows, one a line, cells separated by tabs
   boxes                      prints the text of every open message box, one a line
+  enabled NAME yes|no        waits until the button NAME is enabled (yes) or disabled (no)
 
 Every wait ends at the absolute time E2E_DEADLINE (seconds since the epoch, default: 120 s from now): a
 condition that never comes is a failure, reported with what the tree showed last.
@@ -157,6 +158,17 @@ def main(argv):
 
         for row in wait("%d %srows" % (count, "filled " if filled else ""), ready, lambda: state.get("last")):
             print("\t".join(row))
+    elif command == "enabled" and len(args) == 2 and args[1] in ("yes", "no"):
+        state = {}
+
+        def reads():
+            buttons = descendants(main_window(), lambda n: n.name == args[0] and
+                                  n.getRole() == pyatspi.ROLE_PUSH_BUTTON)
+            state["last"] = [enabled(b) for b in buttons]
+            return True if state["last"] == [args[1] == "yes"] else None
+
+        wait("'%s' %s" % (args[0], "enabled" if args[1] == "yes" else "disabled"), reads,
+             lambda: state.get("last"))
     elif command == "boxes":
         for text in box_texts():
             print(text)

@@ -3,7 +3,8 @@
 # (read through the accessibility tree, as in tests/hotspot/e2e.sh): Start shares the upstream, three 802.1X
 # devices join and each row shows the device's MAC, its leased address and its DHCP host name, one device's
 # connection reaches the fake host from the hotspot's upstream address, one logs off and leaves the list, Stop
-# and the window's close leave the machine as it was.
+# leaves the machine as it was; a service killed under a running hotspot shows the network unavailable until
+# it is back; the window's close.
 # Usage: window.sh BUILD_FOLDER. Root only; skips otherwise. WINDOW_LIMIT (seconds, default 300) only ends
 # a run that hangs.
 set -euo pipefail
@@ -101,6 +102,26 @@ await_ok "$(left)" "hostapd and dnsmasq to end" \
     not sh -c "ip netns pids $P-hs | xargs -r -I{} cat /proc/{}/comm | grep -qE '^(dnsmasq|hostapd)$'" ||
     fail "hostapd or dnsmasq stayed"
 [ "$(forwarding up0)$(forwarding hs0)" = "$fwd_before" ] || fail "forwarding changed"
+
+# The service dies under a running hotspot: the window shows the network unavailable by itself (nothing to
+# start or stop, no box), and when the service is back (it clears what its crashed run left) the window is
+# idle again without a press.
+a11y press "Start Pondwick"
+a11y indicator ON
+kill -9 "$HOSTD_PID"
+wait "$HOSTD_PID" 2>/dev/null || true
+HOSTD_PID=
+a11y indicator OFF
+a11y enabled "Start Pondwick" no
+a11y enabled "Stop Pondwick" no
+boxes=$(a11y boxes)
+[ -z "$boxes" ] || fail "a message box is open after the service died: $boxes"
+start_hostd "$T/hostd.conf"
+a11y enabled "Start Pondwick" yes
+a11y enabled "Stop Pondwick" no
+boxes=$(a11y boxes)
+[ -z "$boxes" ] || fail "a message box is open after the service came back: $boxes"
+await_ok "$(left)" "the restarted service to clear the table" not table_present || fail "the table stayed"
 a11y_close "$pid"
 pid=
 echo "window on the real service: ok"

@@ -6,9 +6,16 @@
 #include "platform/os/version.h"
 #include "platform/security/membership.h"
 #include "platform/win/errors.h"
+#include "platform/wlansvc/protocol/Endpoint.h"
 #include "platform/wlansvc/wlanapi.h"
 
 #include <cstring>
+#include <grp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +118,40 @@ TEST(Access, TheServicesRefusalIsNoAdministratorAndDeniesTheWirelessCalls) {
     CurrentMachine current(service.SocketPath());
     EXPECT_EQ(IsAdministrator(), FALSE);
     EXPECT_EQ(OpenHandle(), ERROR_ACCESS_DENIED);
+}
+
+// A socket kept for the service's group (mode 0660) turns a user outside the group away before the service
+// is asked: that is the service refusing us, not a service that does not run.
+TEST(Access, ASocketThatRefusesOurUserIsARefusalNotAnAbsentService) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "becoming another user needs root";
+    }
+    TempFolder folder;
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+    const std::string path = (folder.Path() / "hostd.sock").string();
+    const int listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0660), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
+            _exit(2);
+        }
+        const DWORD error = pondwick::wlansvc::protocol::PingService(path, 1000);
+        _exit(error == ERROR_ACCESS_DENIED ? 0 : error == ERROR_SERVICE_NOT_ACTIVE ? 3 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(listener);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "2: could not become another user, 3: taken for a service not running";
 }
 
 TEST(Access, AServiceThatServesUsMakesAnAdministrator) {

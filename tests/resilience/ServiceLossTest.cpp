@@ -70,8 +70,7 @@ protected:
 struct LossCase {
     const char* what;
     bool startedFirst;
-    const WCHAR* box;
-    std::vector<WString> lines; // the activity from the click on
+    std::vector<WString> lines; // the activity from the loss on
 };
 
 void PrintTo(const LossCase& c, std::ostream* out) {
@@ -80,9 +79,10 @@ void PrintTo(const LossCase& c, std::ostream* out) {
 
 class ServiceLossCaseTest : public ServiceLossTest, public ::testing::WithParamInterface<LossCase> {};
 
-// While the service cannot come back, every call into it fails at once with the service's absence
-// (ERROR_SERVICE_NOT_ACTIVE): the user is told, and the controls keep what the window last knew.
-TEST_P(ServiceLossCaseTest, FailuresAreReportedWithoutHangingAndTheSettingsSurvive) {
+// While the service cannot come back, the window sees it gone by itself: the network shows unavailable,
+// with nothing to start or stop and no box, the clients leave and sharing the window set up is switched off.
+// The window keeps answering and closes, and nothing the service held is lost.
+TEST_P(ServiceLossCaseTest, TheLossShowsTheNetworkUnavailableWithoutHangingAndTheSettingsSurvive) {
     const LossCase& c = GetParam();
     std::optional<ServiceStartBlocked> blocked;
     WithWindow([&] {
@@ -92,22 +92,16 @@ TEST_P(ServiceLossCaseTest, FailuresAreReportedWithoutHangingAndTheSettingsSurvi
         }
         const pid_t pid = ServicePid();
         ASSERT_GT(pid, 0);
+        const std::size_t linesBefore = Lines().size();
         blocked.emplace();
         ASSERT_TRUE(KillService(pid));
-        ASSERT_TRUE(BoxTexts().empty());
-        const std::size_t linesBefore = Lines().size();
 
-        if (c.startedFirst) {
-            ClickStop();
-        } else {
-            ClickStart();
-        }
-
-        EXPECT_EQ(BoxTexts(), std::vector<WString>{c.box});
-        EXPECT_EQ(dlg.m_bHostedNetworkStarted, c.startedFirst);
-        EXPECT_EQ(dlg.m_BtnStart.IsWindowEnabled(), !c.startedFirst);
-        EXPECT_EQ(dlg.m_BtnStop.IsWindowEnabled(), c.startedFirst);
-        EXPECT_EQ(Rows(0).size(), c.startedFirst ? 2u : 0u);
+        WaitFor([&] { return !dlg.m_BtnStart.IsWindowEnabled() && !dlg.m_BtnStop.IsWindowEnabled(); });
+        EXPECT_TRUE(BoxTexts().empty());
+        EXPECT_EQ(TextOf(dlg.m_StaticOnOff), TEXT("OFF"));
+        EXPECT_FALSE(dlg.m_bHostedNetworkStarted);
+        EXPECT_FALSE(dlg.m_bIcsActive);
+        EXPECT_TRUE(Rows(0).empty());
         const std::vector<WString> lines = Lines();
         EXPECT_EQ(std::vector<WString>(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end()),
                   c.lines);
@@ -117,7 +111,7 @@ TEST_P(ServiceLossCaseTest, FailuresAreReportedWithoutHangingAndTheSettingsSurvi
             const std::vector<WString> sources = SourceItems();
             ui::test::ClickButton(dlg.m_BtnRefresh);
             EXPECT_EQ(SourceItems(), sources);
-            EXPECT_EQ(BoxTexts().size(), 1u);
+            EXPECT_TRUE(BoxTexts().empty());
         }
 
         dlg.SendMessage(WM_CLOSE);
@@ -130,18 +124,46 @@ TEST_P(ServiceLossCaseTest, FailuresAreReportedWithoutHangingAndTheSettingsSurvi
 }
 
 const LossCase kLossCases[] = {
-    {"Idle", false, TEXT("Failed to start the hosted network. Error code 80070426."), {}},
-    // Sharing ends before the network is told to stop, and the window says so.
+    {"Idle", false, {TEXT("Hosted network is not available on current NIC(s).")}},
+    // The clients and the sharing go with the network.
     {"Started",
      true,
-     TEXT("Failed to stop the hostednetwork. Error code 80070426."),
-     {TEXT("Successfully disabled ICS.")}},
+     {TEXT("Device \"02-11-22-33-44-01\" left the hosted network"),
+      TEXT("Device \"02-11-22-33-44-02\" left the hosted network"), TEXT("Hosted network is now stopped."),
+      TEXT("Stopped using hosted network."), TEXT("Successfully disabled ICS."),
+      TEXT("Hosted network is not available on current NIC(s).")}},
 };
 INSTANTIATE_TEST_SUITE_P(Service, ServiceLossCaseTest, ::testing::ValuesIn(kLossCases),
                          [](const auto& testInfo) { return std::string(testInfo.param.what); });
 
-// A killed service that can start again is started by the program itself: the window learns that the
-// network ended with the process, and starts it again with the same settings.
+// A service that comes back after a while is picked up without the user pressing anything: the window
+// leaves the unavailable state for what the service holds, and starts the hotspot again.
+TEST_F(ServiceLossTest, AServiceBackAfterAWhileIsPickedUpWithoutAPress) {
+    WithWindow([&] {
+        StartWithClients();
+        const pid_t pid = ServicePid();
+        ASSERT_GT(pid, 0);
+        std::optional<ServiceStartBlocked> blocked(std::in_place);
+        ASSERT_TRUE(KillService(pid));
+        WaitFor([&] { return !dlg.m_BtnStart.IsWindowEnabled() && !dlg.m_BtnStop.IsWindowEnabled(); });
+
+        blocked.reset();
+        WaitFor([&] { return dlg.m_BtnStart.IsWindowEnabled(); });
+        EXPECT_FALSE(dlg.m_BtnStop.IsWindowEnabled());
+        EXPECT_TRUE(dlg.m_EditSsid.IsWindowEnabled());
+        EXPECT_EQ(TextOf(dlg.m_EditSsid), kName);
+        EXPECT_TRUE(Logged(TEXT("Hosted network is available on current NIC(s).")));
+        EXPECT_TRUE(BoxTexts().empty());
+
+        ClickStart();
+        WaitFor([&] { return TextOf(dlg.m_StaticOnOff) == TEXT("ON"); });
+        EXPECT_TRUE(BoxTexts().empty());
+    });
+}
+
+// A killed service that can start again is started by the program itself at once, which is no loss to show:
+// the window learns that the network ended with the process (and its sharing with it), and starts it again
+// with the same settings.
 TEST_F(ServiceLossTest, AKilledServiceComesBackAndTheHotspotStartsAgainWithTheSameSettings) {
     WithWindow([&] {
         StartWithClients();
@@ -156,7 +178,9 @@ TEST_F(ServiceLossTest, AKilledServiceComesBackAndTheHotspotStartsAgainWithTheSa
         EXPECT_EQ(std::vector<WString>(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end()),
                   (std::vector<WString>{TEXT("Device \"02-11-22-33-44-01\" left the hosted network"),
                                         TEXT("Device \"02-11-22-33-44-02\" left the hosted network"),
-                                        TEXT("Hosted network is now stopped.")}));
+                                        TEXT("Hosted network is now stopped."),
+                                        TEXT("Stopped using hosted network."),
+                                        TEXT("Successfully disabled ICS.")}));
         EXPECT_TRUE(BoxTexts().empty());
     });
     ExpectSettingsInNewWindow();

@@ -34,6 +34,14 @@ public:
     virtual OsVersion Version() = 0;
     // Whether the program may change the machine's sharing. May block (it may ask a service).
     virtual bool IsAdministrator() = 0;
+    // True when the machine's service turns this user away because it serves only the members of one
+    // group (and root); `group` then receives that group's name as the service's socket shows it, empty
+    // when the socket shows none. False when the service serves us, does not answer, or serves everyone
+    // who may reach it. May block (it asks the service).
+    virtual bool IsRefusedByServiceGroup(std::string& group) {
+        group.clear();
+        return false;
+    }
     // The ANSI code page, chosen when the machine starts: UTF-8 (65001) unless the machine says otherwise.
     virtual UINT AnsiCodePage() { return 65001; }
 };

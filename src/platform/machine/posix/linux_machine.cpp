@@ -4,6 +4,10 @@
 #include "platform/sharing/posix/ServiceSharingBackend.h"
 #include "platform/win/errors.h"
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <vector>
+
 namespace pondwick::machine {
 
 namespace {
@@ -34,6 +38,31 @@ public:
     OsVersion Version() override { return {10, 0}; }
     // Whoever the service serves may change the sharing; it decides by our credentials.
     bool IsAdministrator() override { return WirelessEndpoint()->EnsureRunning() == ERROR_SUCCESS; }
+    bool IsRefusedByServiceGroup(std::string& group) override {
+        group.clear();
+        if (WirelessEndpoint()->EnsureRunning() != ERROR_ACCESS_DENIED) {
+            return false;
+        }
+        group = SocketGroup(WirelessEndpoint()->SocketPath());
+        return true;
+    }
+
+private:
+    // The service gives its socket its group (systemd's socket unit names the same one). Root's group is
+    // no group: a socket of root's alone means that the service serves root alone.
+    static std::string SocketGroup(const std::string& path) {
+        struct stat info {};
+        if (stat(path.c_str(), &info) != 0 || info.st_gid == 0) {
+            return {};
+        }
+        std::vector<char> buffer(16384);
+        group entry{};
+        group* found = nullptr;
+        if (getgrgid_r(info.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
+            return {};
+        }
+        return found->gr_name;
+    }
 };
 
 // A machine that was named wrongly: nothing answers, so every part of the program reports that its service

@@ -22,7 +22,10 @@ DWORD ReplyError(const std::string& reply) {
 DWORD PingService(const std::string& socketPath, int timeoutMs) {
     ServiceClient client;
     std::string reply;
-    if (client.Connect(socketPath) != 0 || client.Request("PING", reply, timeoutMs) != 0) {
+    if (const int connected = client.Connect(socketPath); connected != 0) {
+        return connected == -3 ? ERROR_ACCESS_DENIED : ERROR_SERVICE_NOT_ACTIVE;
+    }
+    if (client.Request("PING", reply, timeoutMs) != 0) {
         return ERROR_SERVICE_NOT_ACTIVE;
     }
     if (reply == "PONG") {

@@ -63,8 +63,11 @@ int ServiceClient::Connect(const std::string& socketPath) {
         return -1;
     }
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        // A socket, or a folder on its path, that our user may not open: the service is there, but keeps
+        // its group's socket from the rest.
+        const bool denied = errno == EACCES || errno == EPERM;
         close(fd);
-        return -1;
+        return denied ? -3 : -1;
     }
     m_fd = fd;
     return 0;

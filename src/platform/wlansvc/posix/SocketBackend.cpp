@@ -197,6 +197,16 @@ private:
                 }
             }
             if (m_endpoint->EnsureRunning() != ERROR_SUCCESS) {
+                // Only a service that does not answer is gone: a dropped connection alone (a service that
+                // found us too slow) is picked up again below without a word. Whatever the service ran is
+                // beyond our reach from here, so the network is unavailable until the service answers.
+                {
+                    std::lock_guard lock(m_eventsMutex);
+                    if (m_stopping) {
+                        return false;
+                    }
+                }
+                ReportServiceLost();
                 continue;
             }
             {
@@ -217,6 +227,18 @@ private:
             Resynchronise(status);
             return true;
         }
+    }
+
+    // Tells the listener that the network became unavailable, unless it is already; the stations go with
+    // it. Runs on the reader thread.
+    void ReportServiceLost() {
+        if (m_state == wlan_hosted_network_unavailable) {
+            return;
+        }
+        const WLAN_HOSTED_NETWORK_STATE_CHANGE change{static_cast<WLAN_HOSTED_NETWORK_STATE>(m_state),
+                                                      wlan_hosted_network_unavailable,
+                                                      wlan_hosted_network_reason_service_unavailable};
+        Send(wlan_hosted_network_state_change, &change, sizeof change);
     }
 
     void Remember(const ServiceStatus& status) {

@@ -28,7 +28,8 @@ public:
     ServiceClient(const ServiceClient&) = delete;
     ServiceClient& operator=(const ServiceClient&) = delete;
 
-    // Returns 0 on success, -1 when nothing answers at `socketPath`.
+    // Returns 0 on success, -1 when nothing answers at `socketPath`, -3 when the socket's permissions refuse
+    // our user.
     int Connect(const std::string& socketPath);
     bool IsConnected() const { return m_fd >= 0; }
 
