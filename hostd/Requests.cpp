@@ -7,6 +7,8 @@
 #include "platform/win/errors.h"
 #include "service/Text.h"
 
+#include <ctime>
+
 namespace pondwick::hostd {
 
 namespace {
@@ -24,13 +26,16 @@ bool IsSimOnly(const std::string& command) {
     return false;
 }
 
-std::string ArpReply(const std::string& interface) {
+std::string ArpReply(const Config& config, const HostedNetwork& network) {
     std::string reply = "OK\n";
-    const std::string address = InterfaceIpv4(interface);
+    const std::string address = InterfaceIpv4(network.Interface());
     if (!address.empty()) {
         reply += "interface=" + address + "\n";
     }
-    for (const Neighbour& entry : ReadArpTable(interface)) {
+    // The program flushes the table for every new device; the leases keep the quiet ones listed.
+    for (const Neighbour& entry :
+         StationNeighbours(ReadArpTable(network.Interface()), ReadFile(LeasePath(config)), network.Peers(),
+                           std::time(nullptr))) {
         reply +=
             entry.ip + " " + service::FormatMac(entry.mac) + (entry.permanent ? " static\n" : " dynamic\n");
     }
@@ -66,7 +71,7 @@ std::string HandleRequest(const Config& config, HostedNetwork& network, Sharing&
         return sharing.Share(w[1], w[2]);
     }
     if (command == "ARP" && args == 0) {
-        return ArpReply(network.Interface());
+        return ArpReply(config, network);
     }
     if (command == "ARP_FLUSH" && args == 0) {
         const std::string ip = FindProgram(config.ip, "ip");
