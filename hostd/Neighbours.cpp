@@ -2,6 +2,8 @@
 
 #include "service/Text.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -36,6 +38,42 @@ std::vector<Neighbour> ReadArpTable(const std::string& interface) {
     std::stringstream text;
     text << in.rdbuf();
     return ParseArpTable(text.str(), interface);
+}
+
+std::vector<Neighbour> StationNeighbours(const std::vector<Neighbour>& kernel, std::string_view leases,
+                                         const std::vector<std::array<BYTE, 6>>& stations, std::time_t now) {
+    // "<expiry> <MAC> <IP> <host name or *> <client id or *>" a lease; an expiry of 0 never ends.
+    std::vector<Neighbour> table;
+    std::istringstream in{std::string(leases)};
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> f = service::SplitWords(line);
+        if (f.size() < 3 || !service::IsIpv4(f[2])) {
+            continue;
+        }
+        const auto expiry = service::ParseNumber(f[0]);
+        Neighbour entry{f[2], {}, false};
+        if (!expiry || (*expiry != 0 && static_cast<std::time_t>(*expiry) <= now) ||
+            !service::ParseMac(f[1], entry.mac)) {
+            continue;
+        }
+        const bool associated = std::any_of(stations.begin(), stations.end(), [&](const auto& station) {
+            return std::memcmp(station.data(), entry.mac, 6) == 0;
+        });
+        if (associated) {
+            table.push_back(entry);
+        }
+    }
+    const auto leased = static_cast<std::ptrdiff_t>(table.size());
+    for (const Neighbour& entry : kernel) {
+        const bool said = std::any_of(table.begin(), table.begin() + leased, [&](const Neighbour& row) {
+            return row.ip == entry.ip && std::memcmp(row.mac, entry.mac, 6) == 0;
+        });
+        if (!said) {
+            table.push_back(entry);
+        }
+    }
+    return table;
 }
 
 std::optional<std::string> LeaseHostName(std::string_view leases, std::string_view ip) {

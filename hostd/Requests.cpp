@@ -8,6 +8,8 @@
 #include "platform/wlansvc/wlanapi.h"
 #include "service/Text.h"
 
+#include <ctime>
+
 namespace pondwick::hostd {
 
 namespace {
@@ -25,13 +27,16 @@ bool IsSimOnly(const std::string& command) {
     return false;
 }
 
-std::string ArpReply(const std::string& interface) {
+std::string ArpReply(const Config& config, const HostedNetwork& network) {
     std::string reply = "OK\n";
-    const std::string address = InterfaceIpv4(interface);
+    const std::string address = InterfaceIpv4(network.Interface());
     if (!address.empty()) {
         reply += "interface=" + address + "\n";
     }
-    for (const Neighbour& entry : ReadArpTable(interface)) {
+    // The program flushes the table for every new device; the leases keep the quiet ones listed.
+    for (const Neighbour& entry :
+         StationNeighbours(ReadArpTable(network.Interface()), ReadFile(LeasePath(config)), network.Peers(),
+                           std::time(nullptr))) {
         reply +=
             entry.ip + " " + service::FormatMac(entry.mac) + (entry.permanent ? " static\n" : " dynamic\n");
     }
@@ -94,7 +99,7 @@ std::string HandleRequest(const Config& config, HostedNetwork& network, Sharing&
         return Share(network, sharing, w[1], w[2]);
     }
     if (command == "ARP" && args == 0) {
-        return ArpReply(network.Interface());
+        return ArpReply(config, network);
     }
     if (command == "ARP_FLUSH" && args == 0) {
         const std::string ip = FindProgram(config.ip, "ip");

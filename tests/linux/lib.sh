@@ -196,3 +196,24 @@ forwarding() { in_ns hs cat "/proc/sys/net/ipv4/conf/$1/forwarding"; }
 table_present() { in_ns hs nft list table ip pondwick >/dev/null 2>&1; }
 
 running_in_hs() { ip netns pids "$P-hs" | xargs -r -n1 -I{} cat /proc/{}/comm 2>/dev/null | grep -qx "$1"; }
+
+# device_mac N: device N's MAC address as the kernel writes it (make_network's three and add_devices' alike).
+device_mac() { printf '02:aa:00:00:00:%02x' "$1"; }
+
+# add_devices FIRST LAST: more devices beside make_network's three, <p>-dN with eth0 on the air (N up to 255),
+# made in batches of ip commands: a command each takes seconds for tens of devices.
+add_devices() {
+    local n
+    for ((n = $1; n <= $2; n++)); do
+        # Listed first, so that the teardown removes whatever part of them was made.
+        NAMESPACES+=("$P-d$n")
+        mkdir -p "/etc/netns/$P-d$n"
+        echo "nameserver 203.0.113.10" >"/etc/netns/$P-d$n/resolv.conf"
+    done
+    for ((n = $1; n <= $2; n++)); do echo "netns add $P-d$n"; done | ip -batch -
+    for ((n = $1; n <= $2; n++)); do
+        echo "link add eth0 netns $P-d$n address $(device_mac "$n") type veth peer name a-d$n netns $P-air"
+    done | ip -batch -
+    for ((n = $1; n <= $2; n++)); do echo "link set a-d$n master br0 up"; done | ip -n "$P-air" -batch -
+    for ((n = $1; n <= $2; n++)); do printf 'link set lo up\nlink set eth0 up\n' | ip -n "$P-d$n" -batch -; done
+}
