@@ -74,8 +74,11 @@ void CPondwickDlg::OnStartedElsewhere() {
 
 void CPondwickDlg::OnStoppedElsewhere() {
     // Likewise a window that stopped the network has left the started state already. Sharing this window
-    // set up for the network ends with it.
-    if (m_bHostedNetworkStarted) {
+    // set up for the network ends with it. Notifications arrive late: a stop that is followed by a start
+    // (this window's own, or a restart elsewhere) is over by the time it is read, so the network as it is
+    // now decides, not the notification.
+    if (bool started = true;
+        m_bHostedNetworkStarted && m_HostedNetwork.QueryStarted(started) == S_OK && !started) {
         OnStoppedUsing();
     }
 }

@@ -316,6 +316,27 @@ TEST_F(StartStopTest, ANetworkStoppedOutsideTheWindowTakesTheWindowsSharingWithI
     });
 }
 
+// A stop notification read when the network runs again is stale: the window keeps the network and its
+// sharing.
+TEST_F(StartStopTest, AStopReadAfterTheNetworkStartedAgainLeavesTheWindowAndItsSharing) {
+    WithWindow([&] {
+        ClickStart();
+        ASSERT_TRUE(dlg.m_bIcsActive);
+        WaitFor([&] { return dlg.m_StaticOnOff.GetWindowTextLength() == 2; });
+
+        // A stop the network has already left behind (a restart, or this window's own stop and start).
+        dlg.m_pNotificationSink->NotifyNetworkStopped();
+        WaitFor([&] { return Logged(TEXT("Hosted network is now stopped.")); });
+
+        EXPECT_TRUE(dlg.m_bHostedNetworkStarted);
+        EXPECT_TRUE(dlg.m_bIcsActive);
+        EXPECT_EQ(SideOf(kHostedName), SharingSide::Private);
+        EXPECT_FALSE(Logged(TEXT("Successfully disabled ICS.")));
+        EXPECT_TRUE(dlg.m_BtnStop.IsWindowEnabled());
+        EXPECT_TRUE(BoxTexts().empty());
+    });
+}
+
 TEST_F(StartStopTest, ALimitThatIsNotANumberIsReportedAndTheStartGoesOnWithThePreviousOne) {
     WithWindow([&] {
         ui::test::TypeText(dlg.m_EditMaxClients, TEXT("many"));
