@@ -115,17 +115,32 @@ std::string Sharing::SideOf(const std::string& name) const {
 }
 
 std::string Sharing::Connection(const std::string& guid) const {
-    const std::string name = InterfaceForGuid(guid);
+    std::string name = InterfaceForGuid(guid);
+    bool gone = false;
+    if (const auto wanted = GuidFromString(guid); name.empty() && wanted) {
+        const auto it = std::find_if(m_gone.begin(), m_gone.end(),
+                                     [&](const std::string& old) { return InterfaceGuid(old) == *wanted; });
+        if (it == m_gone.end()) {
+            return kNotFound;
+        }
+        // Disconnected, and sharing nothing any more.
+        name = *it;
+        gone = true;
+    }
     if (name.empty()) {
         return kNotFound;
     }
-    const std::string device = DeviceKind(name);
+    const std::string device = gone ? "Network adapter" : DeviceKind(name);
     std::ostringstream out;
     out << "OK\n"
         << "name_hex=" << service::HexEncode(reinterpret_cast<const BYTE*>(name.data()), name.size()) << '\n'
         << "device_hex=" << service::HexEncode(reinterpret_cast<const BYTE*>(device.data()), device.size())
         << '\n'
-        << "status=" << (InterfaceIsUp(name) ? NCS_CONNECTED : NCS_MEDIA_DISCONNECTED) << '\n'
+        << "status="
+        << (gone                  ? NCS_DISCONNECTED
+            : InterfaceIsUp(name) ? NCS_CONNECTED
+                                  : NCS_MEDIA_DISCONNECTED)
+        << '\n'
         << "media=" << NCM_LAN << '\n'
         << "characteristics=0\n"
         << "sharing=" << SideOf(name) << '\n';
@@ -376,9 +391,15 @@ bool Sharing::Poll() {
 }
 
 bool Sharing::OnLinkChange(const std::string& name, bool present) {
+    std::erase(m_gone, name);
     if (present || (name != m_public && name != m_private)) {
         return false;
     }
+    constexpr std::size_t kGoneKept = 4;
+    if (m_gone.size() == kGoneKept) {
+        m_gone.erase(m_gone.begin());
+    }
+    m_gone.push_back(name);
     const bool wasApplied = m_applied;
     Log("the shared interface %s disappeared: switching sharing off", name.c_str());
     SwitchOff();

@@ -48,6 +48,9 @@ private:
     const Config& m_config;
     std::string m_public; // interface names; empty when that side is not shared
     std::string m_private;
+    // Shared interfaces that disappeared, newest last (a few at most): a window still holds them in its list
+    // until it reads the list again, and asks each whether it shares before it switches sharing off.
+    std::vector<std::string> m_gone;
     bool m_applied = false;
     pid_t m_dnsmasq = -1;
     std::vector<std::string> m_dnsmasqArgs; // how it runs for the present share, for a restart

@@ -125,6 +125,9 @@ await_ok 5 "the network to be available again" events_has "state 0 1 11"
 check "the log says the upstream is gone" grep -q "the shared interface up0 disappeared: switching sharing off" "$T/hostd.log"
 check "the table is gone" not table_present
 check "forwarding on hs0 is as before" test "$(forwarding hs0)" = "$fwd_hs"
+# A window asks each connection it listed whether it shares before switching it off.
+check "CONNECTION on the gone upstream says disconnected, sharing off" \
+    sh -c "'$CLIENT' '$SOCK' CONNECTION $up_guid | grep -qx status=0 && '$CLIENT' '$SOCK' CONNECTION $up_guid | grep -qx sharing=off"
 check "SHARE off on the gone upstream answers OK" reply_is OK SHARE "$up_guid" off
 check "SHARE off on the hotspot answers OK" reply_is OK SHARE "$hs_guid" off
 check "the upstream is no longer listed" not sh -c "'$CLIENT' '$SOCK' CONNECTIONS | grep -qx '$up_guid'"
