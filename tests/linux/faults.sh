@@ -25,7 +25,12 @@ done
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 # A run cut short by a failed wait shows the service's log too.
-trap 'status=$?; [ "$status" -ne 0 ] && [ -f "$T/hostd.log" ] && tail -n 40 "$T/hostd.log" >&2; teardown' EXIT
+on_exit() {
+    local status=$?
+    if [ "$status" -ne 0 ] && [ -f "$T/hostd.log" ]; then tail -n 40 "$T/hostd.log" >&2; fi
+    teardown
+}
+trap on_exit EXIT
 trap 'exit 1' INT TERM HUP
 not() { ! "$@"; }
 failures=0
