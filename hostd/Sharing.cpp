@@ -333,8 +333,9 @@ bool Sharing::StartDnsmasq(const std::string& dnsmasq) {
     Log("dnsmasq could not serve DHCP and DNS on %s (see its messages above; is another server bound there?)",
         m_private.c_str());
     if (m_dnsmasq > 0) {
-        // Still starting: recorded so that the removal ends it.
-        WritePidFile(DnsmasqPidPath(m_config), m_dnsmasq);
+        // Still starting, and never to be trusted with the network: ours to end now, before a new try
+        // replaces its pid file.
+        Terminate(m_dnsmasq);
     }
     m_dnsmasq = -1;
     return false;
