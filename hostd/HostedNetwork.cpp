@@ -376,6 +376,23 @@ void HostedNetwork::OnLinkChange(const std::string& name, bool present) {
                           : wlan_hosted_network_reason_interface_unavailable);
 }
 
+void HostedNetwork::OnSharingLost(DWORD reason) {
+    const DWORD old = State();
+    if (old == wlan_hosted_network_unavailable) {
+        return;
+    }
+    if (m_active) {
+        EndHostapd();
+        m_active = false;
+        m_peers.clear();
+        Log("hosted network stopped on %s: it has no connection to share any more", m_interface.c_str());
+    }
+    // A window switches its sharing off when the network becomes unavailable, and reads the connections it
+    // may share again when it becomes available: both are what it must do now.
+    SendState(old, wlan_hosted_network_unavailable, reason);
+    SendState(wlan_hosted_network_unavailable, State(), wlan_hosted_network_reason_interface_available);
+}
+
 void HostedNetwork::OnRadioBlocked(bool blocked) {
     // A wire has no switch: only a radio's network is ended by one.
     if (m_config.driver != "nl80211" || blocked == m_radioBlocked) {

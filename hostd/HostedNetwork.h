@@ -43,6 +43,9 @@ public:
     void Poll();
     // The kernel added or removed an interface, or renamed one.
     void OnLinkChange(const std::string& name, bool present);
+    // The connection the hotspot shares is gone for good (`reason` says why): the network ends, as it does
+    // when its own interface goes, and is available to start again at once.
+    void OnSharingLost(DWORD reason);
     // The radio was blocked or unblocked by its rfkill switch (a radio's driver only).
     void OnRadioBlocked(bool blocked);
 

@@ -34,11 +34,9 @@ bool RemoveLeftovers(const Config& config) {
     RemoveFile(HostapdConfigPath(config));
     RemoveFile(DnsmasqPidPath(config));
 
-    const bool tableRecorded = !ReadFile(TablePath(config)).empty();
     Sharing sharing(config);
     sharing.RemoveRecorded(true);
-    const std::string nft = FindProgram(config.nft, "nft");
-    if (tableRecorded && !nft.empty() && Run({nft, "list", "table", "ip", kTableName}) == 0) {
+    if (ServiceTableLoaded(config)) {
         Log("could not remove the nftables table %s", kTableName);
         removed = false;
     }

@@ -19,10 +19,9 @@ std::string NatRulesetText(const std::string& publicIf, const std::string& priva
     }
     const std::string pub = "\"" + publicIf + "\"";
     const std::string priv = "\"" + privateIf + "\"";
-    // Adding the table first makes the delete succeed on a machine that has none, so the file both
-    // replaces an old table and creates a new one atomically.
-    std::string text = "table ip pondwick\n"
-                       "delete table ip pondwick\n"
+    // `create` fails when any table of the name exists, and with it the whole file: a table someone made
+    // after we looked is neither replaced nor given our chains.
+    std::string text = std::string("create table ip pondwick { comment \"") + kTableMark + "\"; }\n" +
                        "table ip pondwick {\n";
     text += "\tchain postrouting {\n"
             "\t\ttype nat hook postrouting priority srcnat; policy accept;\n";
@@ -54,6 +53,29 @@ std::string NatRulesetText(const std::string& publicIf, const std::string& priva
     text += "\t}\n";
     text += "}\n";
     return text;
+}
+
+TableFound ReadTableListing(int status, const std::string& listing) {
+    if (status != 0) {
+        return {listing.find("No such file or directory") != std::string::npos ? TableOwner::kAbsent
+                                                                               : TableOwner::kUnknown,
+                {}};
+    }
+    // `nft -a` ends the table's first line with its handle, and prints the table's comment as the first line
+    // of its block; a chain's or a rule's comment is elsewhere and marks nothing.
+    const std::string first = std::string("table ip ") + kTableName + " { # handle ";
+    if (listing.rfind(first, 0) != 0) {
+        return {TableOwner::kUnknown, {}};
+    }
+    const std::size_t end = listing.find('\n');
+    const std::string handle =
+        listing.substr(first.size(), end == std::string::npos ? 0 : end - first.size());
+    if (handle.empty() || handle.size() > 18 || handle.find_first_not_of("0123456789") != std::string::npos) {
+        return {TableOwner::kUnknown, {}};
+    }
+    const std::string mark = std::string("\tcomment \"") + kTableMark + "\"\n";
+    const bool ours = listing.compare(end + 1, mark.size(), mark) == 0;
+    return {ours ? TableOwner::kOurs : TableOwner::kForeign, handle};
 }
 
 } // namespace pondwick::hostd

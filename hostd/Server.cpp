@@ -4,6 +4,7 @@
 #include "hostd/Requests.h"
 #include "hostd/RuntimeFiles.h"
 #include "platform/win/errors.h"
+#include "platform/wlansvc/wlanapi.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -246,8 +247,12 @@ void Server::Run() {
             return;
         }
         if (fds[2].revents & POLLIN) {
-            m_links.Read(
-                [this](const std::string& name, bool present) { m_network.OnLinkChange(name, present); });
+            m_links.Read([this](const std::string& name, bool present) {
+                m_network.OnLinkChange(name, present);
+                if (m_sharing.OnLinkChange(name, present)) {
+                    m_network.OnSharingLost(wlan_hosted_network_reason_interface_unavailable);
+                }
+            });
         }
         if (fds[3].revents & POLLIN) {
             m_network.OnEvents();
@@ -256,7 +261,9 @@ void Server::Run() {
             m_network.OnRadioBlocked(m_rfkill.Blocked());
         }
         m_network.Poll();
-        m_sharing.Poll();
+        if (m_sharing.Poll()) {
+            m_network.OnSharingLost(wlan_hosted_network_reason_service_unavailable);
+        }
         std::size_t index = 5;
         for (Connection& connection : m_connections) {
             const short events = fds[index++].revents;

@@ -27,6 +27,11 @@ const std::string kNotInstalled = "FAIL " + std::to_string(ERROR_FILE_NOT_FOUND)
 const std::string kBadRequest = "FAIL " + std::to_string(ERROR_INVALID_PARAMETER);
 const std::string kNotFound = "FAIL " + std::to_string(ERROR_NOT_FOUND);
 constexpr int kDnsmasqReadyMs = 5000;
+// A dnsmasq that ends by itself is started again after a short pause, a few times; one that has served this
+// long since its last restart has its count forgiven.
+constexpr int kDnsmasqRestarts = 3;
+constexpr std::chrono::milliseconds kDnsmasqBackoff{250};
+constexpr std::chrono::seconds kDnsmasqForgiven{60};
 
 std::string DeviceKind(const std::string& name) {
     if (IsWireless(name)) {
@@ -53,7 +58,18 @@ void RestoreFlags(InterfaceFlag flag, const char* flagName, const std::string& p
     RemoveFile(path);
 }
 
+TableFound FindTable(const std::string& nft) {
+    std::string listing;
+    const int status = Run({nft, "-a", "list", "table", "ip", kTableName}, &listing);
+    return ReadTableListing(status, listing);
+}
+
 } // namespace
+
+bool ServiceTableLoaded(const Config& config) {
+    const std::string nft = FindProgram(config.nft, "nft");
+    return !nft.empty() && FindTable(nft).owner == TableOwner::kOurs;
+}
 
 std::string InterfaceForGuid(const std::string& text) {
     const auto guid = GuidFromString(text);
@@ -99,17 +115,32 @@ std::string Sharing::SideOf(const std::string& name) const {
 }
 
 std::string Sharing::Connection(const std::string& guid) const {
-    const std::string name = InterfaceForGuid(guid);
+    std::string name = InterfaceForGuid(guid);
+    bool gone = false;
+    if (const auto wanted = GuidFromString(guid); name.empty() && wanted) {
+        const auto it = std::find_if(m_gone.begin(), m_gone.end(),
+                                     [&](const std::string& old) { return InterfaceGuid(old) == *wanted; });
+        if (it == m_gone.end()) {
+            return kNotFound;
+        }
+        // Disconnected, and sharing nothing any more.
+        name = *it;
+        gone = true;
+    }
     if (name.empty()) {
         return kNotFound;
     }
-    const std::string device = DeviceKind(name);
+    const std::string device = gone ? "Network adapter" : DeviceKind(name);
     std::ostringstream out;
     out << "OK\n"
         << "name_hex=" << service::HexEncode(reinterpret_cast<const BYTE*>(name.data()), name.size()) << '\n'
         << "device_hex=" << service::HexEncode(reinterpret_cast<const BYTE*>(device.data()), device.size())
         << '\n'
-        << "status=" << (InterfaceIsUp(name) ? NCS_CONNECTED : NCS_MEDIA_DISCONNECTED) << '\n'
+        << "status="
+        << (gone                  ? NCS_DISCONNECTED
+            : InterfaceIsUp(name) ? NCS_CONNECTED
+                                  : NCS_MEDIA_DISCONNECTED)
+        << '\n'
         << "media=" << NCM_LAN << '\n'
         << "characteristics=0\n"
         << "sharing=" << SideOf(name) << '\n';
@@ -122,7 +153,9 @@ std::string Sharing::Share(const std::string& guid, const std::string& side) {
     }
     const std::string name = InterfaceForGuid(guid);
     if (name.empty()) {
-        return kNotFound;
+        // An interface that is gone shares nothing: switching it off has nothing left to do (what it shared
+        // went when it went).
+        return side == "off" && GuidFromString(guid) ? "OK" : kNotFound;
     }
     if (SideOf(name) == side) {
         return "OK";
@@ -169,6 +202,16 @@ std::string Sharing::Apply() {
     if (!subnet) {
         Log("cannot share: every private subnet the service could use is in use on this computer");
         return kFailed;
+    }
+    // A table of our name that is not ours is someone's firewall: neither replaced nor shared around.
+    const TableFound table = FindTable(nft);
+    if (table.owner == TableOwner::kForeign || table.owner == TableOwner::kUnknown) {
+        Log("cannot share: the nftables table ip %s %s; it is left as it is (rename it to share)", kTableName,
+            table.owner == TableOwner::kForeign ? "exists and is not this service's" : "could not be read");
+        return kFailed;
+    }
+    if (table.owner == TableOwner::kOurs) {
+        Run({nft, "delete", "table", "ip", "handle", table.handle});
     }
     if (subnet->network != kPreferredSubnet) {
         Log("%s is in use on this computer; the hotspot uses %s", kPreferredSubnet, subnet->network.c_str());
@@ -224,7 +267,9 @@ std::string Sharing::Apply() {
         return kFailed;
     }
     if (Run({nft, "-f", RulesetPath(m_config)}) != 0) {
-        Log("nft refused the table %s (is the kernel's nftables support there?)", kTableName);
+        Log("nft refused the table ip %s (made by someone else meanwhile, or no nftables support in the "
+            "kernel?)",
+            kTableName);
         RemoveRecorded(false);
         return kFailed;
     }
@@ -239,40 +284,27 @@ std::string Sharing::Apply() {
         RemoveRecorded(false);
         return kFailed;
     }
-    RemoveFile(DnsmasqPidPath(m_config));
-    const auto started = std::chrono::steady_clock::now();
     // bind-dynamic: dnsmasq answers only what arrives on the private interface, not what reaches its address
     // from elsewhere. No name without a domain, and no reverse name of a private address, goes upstream.
-    m_dnsmasq =
-        Spawn({dnsmasq, "--keep-in-foreground", "--conf-file=/dev/null", "--log-facility=-",
-               "--interface=" + m_private, "--except-interface=lo", "--bind-dynamic", "--domain-needed",
-               "--bogus-priv",
-               "--dhcp-range=" + subnet->firstLease + "," + subnet->lastLease + "," + subnet->netmask + ",1h",
-               "--dhcp-leasefile=" + LeasePath(m_config), "--pid-file=" + DnsmasqPidPath(m_config),
-               "--no-hosts", "--local=/" + subnet->reverseZone + "/", "--no-ping"});
-    // dnsmasq writes its pid file once it serves; its end wakes us at once.
-    const ProcessWatch watch(m_dnsmasq);
-    bool ready = false;
-    while (m_dnsmasq > 0 &&
-           std::chrono::steady_clock::now() - started < std::chrono::milliseconds(kDnsmasqReadyMs)) {
-        if (ReadPidFile(DnsmasqPidPath(m_config)) == m_dnsmasq) {
-            ready = true;
-            break;
-        }
-        if (Reap(m_dnsmasq)) {
-            m_dnsmasq = -1;
-            break;
-        }
-        watch.Await(2);
-    }
-    if (!ready) {
-        Log("dnsmasq could not serve DHCP and DNS on %s (see its messages above; is another server bound "
-            "there?)",
-            m_private.c_str());
-        if (m_dnsmasq > 0) {
-            WritePidFile(DnsmasqPidPath(m_config), m_dnsmasq);
-        }
-        m_dnsmasq = -1;
+    m_dnsmasqArgs = {dnsmasq,
+                     "--keep-in-foreground",
+                     "--conf-file=/dev/null",
+                     "--log-facility=-",
+                     "--interface=" + m_private,
+                     "--except-interface=lo",
+                     "--bind-dynamic",
+                     "--domain-needed",
+                     "--bogus-priv",
+                     "--dhcp-range=" + subnet->firstLease + "," + subnet->lastLease + "," + subnet->netmask +
+                         ",1h",
+                     "--dhcp-leasefile=" + LeasePath(m_config),
+                     "--pid-file=" + DnsmasqPidPath(m_config),
+                     "--no-hosts",
+                     "--local=/" + subnet->reverseZone + "/",
+                     "--no-ping"};
+    m_restarts = 0;
+    m_restartAt.reset();
+    if (!StartDnsmasq(dnsmasq)) {
         RemoveRecorded(false);
         return kFailed;
     }
@@ -280,12 +312,99 @@ std::string Sharing::Apply() {
     return "OK";
 }
 
-void Sharing::Poll() {
+bool Sharing::StartDnsmasq(const std::string& dnsmasq) {
+    RemoveFile(DnsmasqPidPath(m_config));
+    const auto started = std::chrono::steady_clock::now();
+    m_dnsmasqArgs.front() = dnsmasq;
+    m_dnsmasq = Spawn(m_dnsmasqArgs);
+    // dnsmasq writes its pid file once it serves; its end wakes us at once.
+    const ProcessWatch watch(m_dnsmasq);
+    while (m_dnsmasq > 0 &&
+           std::chrono::steady_clock::now() - started < std::chrono::milliseconds(kDnsmasqReadyMs)) {
+        if (ReadPidFile(DnsmasqPidPath(m_config)) == m_dnsmasq) {
+            return true;
+        }
+        if (Reap(m_dnsmasq)) {
+            m_dnsmasq = -1;
+            break;
+        }
+        watch.Await(2);
+    }
+    Log("dnsmasq could not serve DHCP and DNS on %s (see its messages above; is another server bound there?)",
+        m_private.c_str());
+    if (m_dnsmasq > 0) {
+        // Still starting, and never to be trusted with the network: ours to end now, before a new try
+        // replaces its pid file.
+        Terminate(m_dnsmasq);
+    }
+    m_dnsmasq = -1;
+    return false;
+}
+
+void Sharing::SwitchOff() {
+    RemoveRecorded(false);
+    m_public.clear();
+    m_private.clear();
+    m_restartAt.reset();
+}
+
+bool Sharing::Poll() {
+    if (!m_applied) {
+        return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
     if (m_dnsmasq > 0 && Reap(m_dnsmasq)) {
         m_dnsmasq = -1;
-        Log("dnsmasq on %s ended by itself; devices get no new addresses until sharing is switched on again",
-            m_private.c_str());
+        if (now - m_lastRestart >= kDnsmasqForgiven) {
+            m_restarts = 0;
+        }
+        if (m_restarts >= kDnsmasqRestarts) {
+            Log("dnsmasq cannot run on %s (%d restarts within a minute): switching sharing off; devices get "
+                "no addresses",
+                m_private.c_str(), m_restarts);
+            SwitchOff();
+            return true;
+        }
+        // The pause grows with each try, so that a cause that passes (a port freed a moment later) can.
+        m_restartAt = now + kDnsmasqBackoff * (1 << m_restarts);
+        Log("dnsmasq on %s ended by itself: starting it again", m_private.c_str());
     }
+    if (!m_restartAt || now < *m_restartAt) {
+        return false;
+    }
+    m_restartAt.reset();
+    ++m_restarts;
+    m_lastRestart = now;
+    const std::string dnsmasq = FindProgram(m_config.dnsmasq, "dnsmasq");
+    if (!dnsmasq.empty() && StartDnsmasq(dnsmasq)) {
+        Log("dnsmasq serves %s again", m_private.c_str());
+        return false;
+    }
+    if (m_restarts < kDnsmasqRestarts) {
+        m_restartAt = now + kDnsmasqBackoff * (1 << m_restarts);
+        return false;
+    }
+    Log("dnsmasq cannot run on %s (%d restarts within a minute): switching sharing off; devices get no "
+        "addresses",
+        m_private.c_str(), m_restarts);
+    SwitchOff();
+    return true;
+}
+
+bool Sharing::OnLinkChange(const std::string& name, bool present) {
+    std::erase(m_gone, name);
+    if (present || (name != m_public && name != m_private)) {
+        return false;
+    }
+    constexpr std::size_t kGoneKept = 4;
+    if (m_gone.size() == kGoneKept) {
+        m_gone.erase(m_gone.begin());
+    }
+    m_gone.push_back(name);
+    const bool wasApplied = m_applied;
+    Log("the shared interface %s disappeared: switching sharing off", name.c_str());
+    SwitchOff();
+    return wasApplied;
 }
 
 void Sharing::RemoveRecorded(bool leftovers) {
@@ -300,16 +419,18 @@ void Sharing::RemoveRecorded(bool leftovers) {
     RemoveFile(LeasePath(m_config));
 
     const std::string nft = FindProgram(m_config.nft, "nft");
-    bool tableRecorded = !ReadFile(TablePath(m_config)).empty();
-    if (!tableRecorded && leftovers && !nft.empty()) {
-        std::string listing;
-        tableRecorded = Run({nft, "list", "table", "ip", kTableName}, &listing) == 0;
-    }
-    if (tableRecorded && !nft.empty()) {
-        if (leftovers) {
-            Log("%sremoving the nftables table %s", what, kTableName);
+    const bool tableRecorded = !ReadFile(TablePath(m_config)).empty();
+    if ((tableRecorded || leftovers) && !nft.empty()) {
+        // Deleted by its handle: a table put in its place after we looked is not the one deleted.
+        const TableFound table = FindTable(nft);
+        if (table.owner == TableOwner::kOurs) {
+            if (leftovers) {
+                Log("%sremoving the nftables table ip %s", what, kTableName);
+            }
+            Run({nft, "delete", "table", "ip", "handle", table.handle});
+        } else if (table.owner == TableOwner::kForeign) {
+            Log("leaving the nftables table ip %s alone: it is not this service's", kTableName);
         }
-        Run({nft, "delete", "table", "ip", kTableName});
     }
     RemoveFile(TablePath(m_config));
     RemoveFile(RulesetPath(m_config));

@@ -5,6 +5,8 @@
 
 #include "hostd/Config.h"
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -24,8 +26,12 @@ public:
     std::string Connection(const std::string& guid) const;
     std::string Share(const std::string& guid, const std::string& side);
 
-    // Notices a dnsmasq that ended by itself.
-    void Poll();
+    // Notices a dnsmasq that ended by itself and starts it again, a few times with a short pause between
+    // tries. True when it cannot be kept running: sharing is then switched off, everything removed.
+    bool Poll();
+    // The kernel's news of an interface. True when a shared interface is gone: sharing is then switched
+    // off, everything removed.
+    bool OnLinkChange(const std::string& name, bool present);
     // Undoes what the runtime folder records (a switched-off share, or a crashed service's leftovers).
     // `leftovers` makes each removal a line in the log.
     void RemoveRecorded(bool leftovers);
@@ -34,13 +40,28 @@ private:
     std::string SideOf(const std::string& name) const;
     // "OK" or a "FAIL ..." reply; on failure nothing stays changed.
     std::string Apply();
+    // Runs dnsmasq on the private side and waits (bounded) until it serves. False when it does not.
+    bool StartDnsmasq(const std::string& dnsmasq);
+    // Switches sharing off on both sides after a fault, removing everything.
+    void SwitchOff();
 
     const Config& m_config;
     std::string m_public; // interface names; empty when that side is not shared
     std::string m_private;
+    // Shared interfaces that disappeared, newest last (a few at most): a window still holds them in its list
+    // until it reads the list again, and asks each whether it shares before it switches sharing off.
+    std::vector<std::string> m_gone;
     bool m_applied = false;
     pid_t m_dnsmasq = -1;
+    std::vector<std::string> m_dnsmasqArgs; // how it runs for the present share, for a restart
+    // The restarts of dnsmasq lately (reset once it has served a while), and when the next one is due.
+    int m_restarts = 0;
+    std::chrono::steady_clock::time_point m_lastRestart;
+    std::optional<std::chrono::steady_clock::time_point> m_restartAt;
 };
+
+// Whether the nftables table of our name is there and carries our mark.
+bool ServiceTableLoaded(const Config& config);
 
 // The interface a GUID names, or empty.
 std::string InterfaceForGuid(const std::string& guid);

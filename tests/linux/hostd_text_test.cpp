@@ -12,10 +12,9 @@
 namespace pondwick::hostd {
 namespace {
 
-TEST(NatRulesetText, ReplacesOnlyItsOwnTableWithMasqueradeForwardingAndInputForThePrivateSubnet) {
+TEST(NatRulesetText, CreatesItsMarkedTableWithMasqueradeForwardingAndInputForThePrivateSubnet) {
     EXPECT_EQ(NatRulesetText("eth0", "wlan0", "192.168.138.0/24"),
-              "table ip pondwick\n"
-              "delete table ip pondwick\n"
+              "create table ip pondwick { comment \"pondwick-hostd: connection sharing\"; }\n"
               "table ip pondwick {\n"
               "\tchain postrouting {\n"
               "\t\ttype nat hook postrouting priority srcnat; policy accept;\n"
@@ -58,6 +57,36 @@ TEST(NatRulesetText, RefusesNamesAndSubnetsThatCouldChangeTheRules) {
              {"eth0", "wlan0", ""},
          }) {
         EXPECT_EQ(NatRulesetText(pub, priv, subnet), "") << pub << " / " << priv << " / " << subnet;
+    }
+}
+
+TEST(ReadTableListing, TouchesOnlyATableThatCarriesOurMarkFirst) {
+    const std::string ours = "table ip pondwick { # handle 7\n"
+                             "\tcomment \"pondwick-hostd: connection sharing\"\n"
+                             "\tchain input { # handle 1\n";
+    for (const auto& [status, listing, owner, handle] :
+         std::vector<std::tuple<int, std::string, TableOwner, std::string>>{
+             {0, ours, TableOwner::kOurs, "7"},
+             // An administrator's table, empty or with chains of its own, even one whose chain carries our
+             // words.
+             {0, "table ip pondwick { # handle 3\n}\n", TableOwner::kForeign, "3"},
+             {0,
+              "table ip pondwick { # handle 4\n\tchain a { # handle 1\n"
+              "\t\tcomment \"pondwick-hostd: connection sharing\"\n",
+              TableOwner::kForeign, "4"},
+             {0, "table ip pondwick { # handle 5\n\tcomment \"pondwick-hostd\"\n", TableOwner::kForeign, "5"},
+             {1, "Error: No such file or directory\nlist table ip pondwick\n", TableOwner::kAbsent, ""},
+             // nft that could not run, or printed what we do not know: nothing is touched.
+             {-1, "", TableOwner::kUnknown, ""},
+             {1, "Error: Operation not permitted\n", TableOwner::kUnknown, ""},
+             {0, "table ip pondwick {\n\tcomment \"pondwick-hostd: connection sharing\"\n",
+              TableOwner::kUnknown, ""},
+             {0, "table ip pondwick { # handle 7 8\n", TableOwner::kUnknown, ""},
+             {0, "table ip pondwick { # handle 7", TableOwner::kUnknown, ""},
+         }) {
+        const TableFound found = ReadTableListing(status, listing);
+        EXPECT_EQ(found.owner, owner) << listing;
+        EXPECT_EQ(found.handle, handle) << listing;
     }
 }
 
