@@ -349,16 +349,28 @@ void HostedNetwork::Poll() {
 
 void HostedNetwork::RenewEvents() {
     std::string reply;
-    if (!m_events.Request("ATTACH", reply, kRenewTimeoutMs) || reply.rfind("OK", 0) != 0) {
-        // A hostapd that has stopped answering is seen by its end; one that is busy is asked again.
-        Log("hostapd on %s did not renew its events", m_interface.c_str());
-        return;
+    const bool renewed =
+        m_events.Fd() >= 0 && m_events.Request("ATTACH", reply, kRenewTimeoutMs) && reply.rfind("OK", 0) == 0;
+    if (!renewed) {
+        // hostapd answers to the address it knows us by; when that no longer reaches us (it dropped the
+        // connection, or the address is gone), only a new connection hears from it again.
+        if (!Reconnect(m_events) || !m_events.Attach()) {
+            m_events.Close();
+            Log("hostapd on %s does not take events requests; asking again shortly", m_interface.c_str());
+            return;
+        }
+        Log("hostapd on %s no longer answered our event connection; attached a new one", m_interface.c_str());
     }
     // Events that came with the answer, in their order, before the list that follows them.
     OnEvents();
-    if (m_active && !Resync()) {
+    if (m_active && !Resync() && !(Reconnect(m_control) && Resync())) {
         Log("hostapd on %s did not list its stations", m_interface.c_str());
     }
+}
+
+bool HostedNetwork::Reconnect(HostapdControl& connection) {
+    connection.Close();
+    return connection.Open(ControlDir(m_config) + "/" + m_interface, ControlDir(m_config));
 }
 
 bool HostedNetwork::Resync() {

@@ -77,9 +77,11 @@ private:
     void SendPeerChange(const StationAddress& address, bool joined);
     // Makes the peers hostapd's own authorized stations; false when hostapd does not tell them.
     bool Resync();
-    // Asks again for hostapd's events, which it stops sending to a monitor whose queue stayed full, without
-    // a word; the stations are then asked for, since what was missed is lost.
+    // Asks again for hostapd's events, which it stops sending without a word to a monitor whose queue stayed
+    // full or whose address is gone; the stations are then asked for, since what was missed is lost.
     void RenewEvents();
+    // A new connection to hostapd in place of `connection`.
+    bool Reconnect(HostapdControl& connection);
     // hostapd ended the network, by its own event or its end.
     void EndedByHostapd();
     std::string Describe();
