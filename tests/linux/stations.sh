@@ -39,7 +39,7 @@ check() {
 wpa() { local n=$1; shift; in_ns "d$n" wpa_cli -p "$T/wpa-d$n" -i eth0 "$@"; }
 peers() { req QUERY_STATUS | awk '{ for (i = 7; i <= NF; i++) print $i }' | cut -d/ -f1 | sort | tr '\n' ' '; }
 # The service's first connection to hostapd is the one that listens to its events.
-event_socket() { ls "$T/run/ctrl" | grep '^ctrl-' | sort -t- -k3 -n | head -n 1; }
+event_socket() { find "$T/run/ctrl" -name 'ctrl-*' -printf '%f\n' | sort -t- -k3 -n | head -n 1; }
 
 make_network
 write_config "$T/hostd.conf"
