@@ -1,5 +1,8 @@
 #include "hostd/HostapdControl.h"
 
+#include "platform/os/hex.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -12,6 +15,27 @@
 namespace pondwick::hostd {
 
 namespace {
+
+// Events above this many, kept while waiting for a reply, are dropped: the resync that follows each check
+// finds the stations they would have told of.
+constexpr std::size_t kMaxKept = 256;
+// A bound on one walk, against a hostapd whose list never ends.
+constexpr std::size_t kMaxStations = 2048;
+// How often a walk starts again after a station it stood on left in between.
+constexpr int kWalkTries = 3;
+
+void TrimEnd(std::string& message) {
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\0')) {
+        message.pop_back();
+    }
+}
+
+// hostapd reads addresses only with colons.
+std::string HostapdAddress(const StationAddress& address) {
+    std::string text = os::FormatMacAddress(address.data(), os::HexCase::Lower);
+    std::replace(text.begin(), text.end(), '-', ':');
+    return text;
+}
 
 bool MakeAddress(const std::string& path, sockaddr_un& address) {
     address = {};
@@ -65,6 +89,7 @@ void HostapdControl::Close() {
         unlink(m_localPath.c_str());
         m_localPath.clear();
     }
+    m_kept.clear();
 }
 
 bool HostapdControl::Request(const std::string& command, std::string& reply, int timeoutMs) {
@@ -87,8 +112,12 @@ bool HostapdControl::Request(const std::string& command, std::string& reply, int
             }
             return false;
         }
-        // An event that slipped in on this connection is not the reply.
+        // An event that slipped in on this connection is not the reply, but it is still news.
         if (n > 0 && buffer[0] == '<') {
+            if (m_kept.size() < kMaxKept) {
+                m_kept.emplace_back(buffer, static_cast<std::size_t>(n));
+                TrimEnd(m_kept.back());
+            }
             continue;
         }
         reply.assign(buffer, static_cast<std::size_t>(n));
@@ -102,16 +131,43 @@ bool HostapdControl::Attach() {
 }
 
 bool HostapdControl::ReceiveEvent(std::string& event) {
+    if (!m_kept.empty()) {
+        event = std::move(m_kept.front());
+        m_kept.pop_front();
+        return true;
+    }
     char buffer[8192];
-    const ssize_t n = recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    const ssize_t n = m_fd < 0 ? -1 : recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (n <= 0) {
         return false;
     }
     event.assign(buffer, static_cast<std::size_t>(n));
-    while (!event.empty() && (event.back() == '\n' || event.back() == '\0')) {
-        event.pop_back();
-    }
+    TrimEnd(event);
     return true;
+}
+
+std::optional<std::vector<StationReply>> HostapdControl::Stations(int timeoutMs) {
+    for (int attempt = 0; attempt < kWalkTries; ++attempt) {
+        std::vector<StationReply> stations;
+        std::string reply;
+        if (!Request("STA-FIRST", reply, timeoutMs)) {
+            return std::nullopt;
+        }
+        while (auto station = ParseStationReply(reply)) {
+            stations.push_back(*station);
+            if (stations.size() > kMaxStations) {
+                return std::nullopt;
+            }
+            if (!Request("STA-NEXT " + HostapdAddress(station->address), reply, timeoutMs)) {
+                return std::nullopt;
+            }
+        }
+        // An empty answer ends the list; FAIL means the station we stood on is gone, so we start over.
+        if (reply.rfind("FAIL", 0) != 0) {
+            return stations;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace pondwick::hostd

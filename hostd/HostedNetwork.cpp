@@ -21,20 +21,10 @@ namespace pondwick::hostd {
 namespace {
 
 constexpr int kReadyTimeoutMs = 8000;
-
-// "<3>AP-STA-CONNECTED 02:11:22:33:44:55 ..." -> the event's name and its station.
-bool ParseStationEvent(const std::string& event, std::string& name, BYTE mac[6]) {
-    std::string body = event;
-    if (body.size() > 3 && body[0] == '<') {
-        body = body.substr(body.find('>') + 1);
-    }
-    const std::vector<std::string> words = service::SplitWords(body);
-    if (words.empty()) {
-        return false;
-    }
-    name = words[0];
-    return words.size() >= 2 && service::ParseMac(words[1], mac);
-}
+// How often hostapd is asked to keep sending events, and its stations read. Each is a few datagrams on the
+// machine; more often would only cost the service's one thread more waiting on a stalled hostapd.
+constexpr auto kRenewEvery = std::chrono::seconds(2);
+constexpr int kRenewTimeoutMs = 500;
 
 } // namespace
 
@@ -111,7 +101,7 @@ DWORD HostedNetwork::QueryStatus(wlansvc::ServiceStatus& status) {
     InterfaceMac(m_interface, status.bssid);
     status.channelFrequency = m_active ? (2407 + 5 * m_config.channel) * 1000 : 0;
     status.peers.clear();
-    for (const auto& peer : m_peers) {
+    for (const auto& peer : m_peers.Stations()) {
         wlansvc::PeerStatus entry{};
         std::memcpy(entry.mac, peer.data(), 6);
         entry.authState = wlan_hosted_network_peer_state_authenticated;
@@ -266,17 +256,10 @@ DWORD HostedNetwork::Start() {
     Log("hosted network started on %s", m_interface.c_str());
     SendState(old, wlan_hosted_network_active, wlan_hosted_network_reason_user_action);
     // Stations that authenticated between hostapd's start and our attaching are peers too.
-    std::string all;
-    if (m_control.Request("ALL_STA", all)) {
-        std::istringstream lines(all);
-        std::string line;
-        while (std::getline(lines, line)) {
-            BYTE mac[6];
-            if (service::ParseMac(line, mac)) {
-                SendPeer(mac, true);
-            }
-        }
+    if (!Resync()) {
+        Log("hostapd on %s did not list its stations", m_interface.c_str());
     }
+    m_nextRenewal = std::chrono::steady_clock::now() + kRenewEvery;
     return ERROR_SUCCESS;
 }
 
@@ -287,7 +270,7 @@ DWORD HostedNetwork::Stop() {
     const DWORD old = State();
     EndHostapd();
     m_active = false;
-    m_peers.clear();
+    m_peers.Clear();
     Log("hosted network stopped on %s", m_interface.c_str());
     SendState(old, State(), wlan_hosted_network_reason_user_action);
     return ERROR_SUCCESS;
@@ -318,44 +301,93 @@ void HostedNetwork::Shutdown() {
     if (m_active || m_pid > 0) {
         EndHostapd();
         m_active = false;
-        m_peers.clear();
+        m_peers.Clear();
     }
 }
 
 void HostedNetwork::OnEvents() {
-    std::string event;
-    while (m_events.Fd() >= 0 && m_events.ReceiveEvent(event)) {
-        std::string name;
-        BYTE mac[6];
-        if (ParseStationEvent(event, name, mac)) {
-            if (name == "AP-STA-CONNECTED") {
-                SendPeer(mac, true);
-            } else if (name == "AP-STA-DISCONNECTED") {
-                SendPeer(mac, false);
-            }
-        } else if (name == "AP-DISABLED" || name == "CTRL-EVENT-TERMINATING") {
+    std::string message;
+    while (m_events.Fd() >= 0 && m_events.ReceiveEvent(message)) {
+        const auto event = ParseHostapdEvent(message);
+        if (!event) {
+            continue;
+        }
+        if (event->station && event->name == "AP-STA-CONNECTED") {
+            SendPeer(*event->station, true);
+        } else if (event->station && event->name == "AP-STA-DISCONNECTED") {
+            SendPeer(*event->station, false);
+        } else if (!event->station &&
+                   (event->name == "AP-DISABLED" || event->name == "CTRL-EVENT-TERMINATING")) {
             if (m_active) {
                 Log("hostapd ended the network on %s", m_interface.c_str());
-                const DWORD old = State();
-                EndHostapd();
-                m_active = false;
-                m_peers.clear();
-                SendState(old, State(), wlan_hosted_network_reason_miniport_stopped);
+                EndedByHostapd();
             }
         }
     }
+}
+
+void HostedNetwork::EndedByHostapd() {
+    const DWORD old = State();
+    EndHostapd();
+    m_active = false;
+    m_peers.Clear();
+    SendState(old, State(), wlan_hosted_network_reason_miniport_stopped);
 }
 
 void HostedNetwork::Poll() {
     if (m_pid > 0 && Reap(m_pid)) {
         m_pid = -1;
         Log("hostapd on %s ended by itself", m_interface.c_str());
-        const DWORD old = State();
-        EndHostapd();
-        m_active = false;
-        m_peers.clear();
-        SendState(old, State(), wlan_hosted_network_reason_miniport_stopped);
+        EndedByHostapd();
+        return;
     }
+    if (m_active && std::chrono::steady_clock::now() >= m_nextRenewal) {
+        RenewEvents();
+        m_nextRenewal = std::chrono::steady_clock::now() + kRenewEvery;
+    }
+}
+
+void HostedNetwork::RenewEvents() {
+    std::string reply;
+    const bool renewed =
+        m_events.Fd() >= 0 && m_events.Request("ATTACH", reply, kRenewTimeoutMs) && reply.rfind("OK", 0) == 0;
+    if (!renewed) {
+        // hostapd answers to the address it knows us by; when that no longer reaches us (it dropped the
+        // connection, or the address is gone), only a new connection hears from it again.
+        if (!Reconnect(m_events) || !m_events.Attach()) {
+            m_events.Close();
+            Log("hostapd on %s does not take events requests; asking again shortly", m_interface.c_str());
+            return;
+        }
+        Log("hostapd on %s no longer answered our event connection; attached a new one", m_interface.c_str());
+    }
+    // Events that came with the answer, in their order, before the list that follows them.
+    OnEvents();
+    if (m_active && !Resync() && !(Reconnect(m_control) && Resync())) {
+        Log("hostapd on %s did not list its stations", m_interface.c_str());
+    }
+}
+
+bool HostedNetwork::Reconnect(HostapdControl& connection) {
+    connection.Close();
+    return connection.Open(ControlDir(m_config) + "/" + m_interface, ControlDir(m_config));
+}
+
+bool HostedNetwork::Resync() {
+    const auto stations = m_control.Stations(kRenewTimeoutMs);
+    if (!stations) {
+        return false;
+    }
+    std::vector<StationAddress> authorized;
+    for (const StationReply& station : *stations) {
+        if (station.authorized) {
+            authorized.push_back(station.address);
+        }
+    }
+    for (const StationTable::Change& change : m_peers.Resync(authorized)) {
+        SendPeerChange(change.address, change.joined);
+    }
+    return true;
 }
 
 void HostedNetwork::OnLinkChange(const std::string& name, bool present) {
@@ -411,7 +443,7 @@ void HostedNetwork::Settle(DWORD oldState, DWORD reason) {
         m_active = false;
     }
     if (!m_active) {
-        m_peers.clear();
+        m_peers.Clear();
     }
     const DWORD now = State();
     if (now != oldState) {
@@ -423,18 +455,15 @@ void HostedNetwork::SendState(DWORD oldState, DWORD newState, DWORD reason) {
     m_notify(service::StateChange(oldState, newState, reason));
 }
 
-void HostedNetwork::SendPeer(const BYTE mac[6], bool joined) {
-    std::array<BYTE, 6> key{};
-    std::memcpy(key.data(), mac, 6);
-    auto it = std::find(m_peers.begin(), m_peers.end(), key);
-    if (joined == (it != m_peers.end())) {
-        return; // hostapd repeats itself on reauthentication; the program hears of each change once
+void HostedNetwork::SendPeer(const StationAddress& address, bool joined) {
+    // hostapd repeats itself on reauthentication; the program hears of each change once.
+    if (joined ? m_peers.Join(address) : m_peers.Leave(address)) {
+        SendPeerChange(address, joined);
     }
-    if (joined) {
-        m_peers.push_back(key);
-    } else {
-        m_peers.erase(it);
-    }
+}
+
+void HostedNetwork::SendPeerChange(const StationAddress& address, bool joined) {
+    const BYTE* mac = address.data();
     const DWORD invalid = wlan_hosted_network_peer_state_invalid;
     const DWORD authenticated = wlan_hosted_network_peer_state_authenticated;
     m_notify(service::PeerChange(mac, joined ? invalid : authenticated, joined ? authenticated : invalid,
@@ -448,8 +477,8 @@ std::string HostedNetwork::Describe() {
         << "interface=" << (m_interface.empty() ? "-" : m_interface) << '\n'
         << "driver=" << m_config.driver << '\n';
     out << m_settings.Describe();
-    out << "adapter=" << GuidToString(AdapterGuid()) << '\n' << "peers=" << m_peers.size() << '\n';
-    for (const auto& peer : m_peers) {
+    out << "adapter=" << GuidToString(AdapterGuid()) << '\n' << "peers=" << m_peers.Stations().size() << '\n';
+    for (const auto& peer : m_peers.Stations()) {
         out << "peer=" << service::FormatMac(peer.data()) << '\n';
     }
     return out.str();

@@ -5,11 +5,12 @@
 
 #include "hostd/Config.h"
 #include "hostd/HostapdControl.h"
+#include "hostd/StationTable.h"
 #include "platform/wlansvc/backend.h"
 #include "service/RequestHandler.h"
 #include "service/WlanSettings.h"
 
-#include <array>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,7 +40,7 @@ public:
     // hostapd's event socket while the network runs, else -1.
     int EventFd() const { return m_events.Fd(); }
     void OnEvents();
-    // Notices a hostapd that ended by itself.
+    // Notices a hostapd that ended by itself, and keeps its events coming and its stations true.
     void Poll();
     // The kernel added or removed an interface, or renamed one.
     void OnLinkChange(const std::string& name, bool present);
@@ -77,7 +78,17 @@ private:
     // Reports the move from `oldState` to the present one, if any.
     void Settle(DWORD oldState, DWORD reason);
     void SendState(DWORD oldState, DWORD newState, DWORD reason);
-    void SendPeer(const BYTE mac[6], bool joined);
+    void SendPeer(const StationAddress& address, bool joined);
+    void SendPeerChange(const StationAddress& address, bool joined);
+    // Makes the peers hostapd's own authorized stations; false when hostapd does not tell them.
+    bool Resync();
+    // Asks again for hostapd's events, which it stops sending without a word to a monitor whose queue stayed
+    // full or whose address is gone; the stations are then asked for, since what was missed is lost.
+    void RenewEvents();
+    // A new connection to hostapd in place of `connection`.
+    bool Reconnect(HostapdControl& connection);
+    // hostapd ended the network, by its own event or its end.
+    void EndedByHostapd();
     std::string Describe();
 
     const Config& m_config;
@@ -93,7 +104,8 @@ private:
     pid_t m_pid = -1;
     HostapdControl m_control;
     HostapdControl m_events;
-    std::vector<std::array<BYTE, 6>> m_peers;
+    StationTable m_peers;
+    std::chrono::steady_clock::time_point m_nextRenewal;
 };
 
 } // namespace pondwick::hostd
