@@ -416,7 +416,7 @@ void HostedNetwork::OnSharingLost(DWORD reason) {
     if (m_active) {
         EndHostapd();
         m_active = false;
-        m_peers.clear();
+        m_peers.Clear();
         Log("hosted network stopped on %s: it has no connection to share any more", m_interface.c_str());
     }
     // A window switches its sharing off when the network becomes unavailable, and reads the connections it

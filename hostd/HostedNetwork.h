@@ -32,7 +32,7 @@ public:
     const std::string& Interface() const { return m_interface; }
     GUID AdapterGuid() const;
     // The stations associated now, in the order they joined.
-    const std::vector<std::array<BYTE, 6>>& Peers() const { return m_peers; }
+    const std::vector<StationAddress>& Peers() const { return m_peers.Stations(); }
 
     // The reply to a request of the hosted-network API, STATUS or ENABLE; nullopt for any other request.
     std::optional<std::string> Handle(const std::vector<std::string>& words);
