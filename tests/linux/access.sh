@@ -6,38 +6,9 @@
 set -euo pipefail
 BUILD=$(cd "${1:?usage: access.sh BUILD_FOLDER}" && pwd)
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "SKIP: the service's access tests need root (network namespaces)"
-    exit 0
-fi
-probe="pwk-probe-$$"
-if ! ip netns add "$probe" 2>/dev/null; then
-    echo "SKIP: network namespaces are not available here"
-    exit 0
-fi
-ip netns del "$probe"
-for tool in hostapd dnsmasq nft python3 prlimit; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "FAIL: $tool is missing (scripts/setup installs it with PONDWICK_LINUX_TESTS=1)" >&2
-        exit 1
-    fi
-done
-
-# shellcheck source=lib.sh
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/preamble.sh" "the service's access tests need root" hostapd dnsmasq nft python3 prlimit
 trap teardown EXIT
 trap 'exit 1' INT TERM HUP
-failures=0
-check() {
-    local what=$1; shift
-    if "$@" >/dev/null 2>&1; then
-        echo "ok   $what"
-    else
-        echo "FAIL $what" >&2
-        failures=$((failures + 1))
-    fi
-}
-not() { ! "$@"; }
 # replies WANT [--as IDS] SOCKET REQUEST...: the reply is exactly WANT.
 replies() { local want=$1; shift; [ "$("$CLIENT" "$@" 2>/dev/null)" = "$want" ]; }
 as() { local ids=$1; shift; "$CLIENT" --as "$ids" "$SOCK" "$@"; }

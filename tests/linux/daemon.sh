@@ -6,40 +6,11 @@
 set -euo pipefail
 BUILD=$(cd "${1:?usage: daemon.sh BUILD_FOLDER}" && pwd)
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "SKIP: the daemon's tests need root (network namespaces)"
-    exit 0
-fi
-probe="pwk-probe-$$"
-if ! ip netns add "$probe" 2>/dev/null; then
-    echo "SKIP: network namespaces are not available here"
-    exit 0
-fi
-ip netns del "$probe"
-for tool in hostapd dnsmasq nft socat; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "FAIL: $tool is missing (scripts/setup installs it with PONDWICK_LINUX_TESTS=1)" >&2
-        exit 1
-    fi
-done
-
-# shellcheck source=lib.sh
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/preamble.sh" "the daemon's tests need root" hostapd dnsmasq nft socat
 stranger=
 trap '[ -n "$stranger" ] && kill -9 "$stranger" 2>/dev/null; teardown' EXIT
 # A signal ends the run through its teardown too.
 trap 'exit 1' INT TERM HUP
-not() { ! "$@"; }
-failures=0
-check() {
-    local what=$1; shift
-    if "$@" >/dev/null 2>&1; then
-        echo "ok   $what"
-    else
-        echo "FAIL $what" >&2
-        failures=$((failures + 1))
-    fi
-}
 # clean_up: the clean-up as the service manager runs it, in the hotspot's namespace; its exit status in
 # $cleanup_status, its log appended to $T/cleanup.log.
 clean_up() {

@@ -5,25 +5,7 @@
 set -euo pipefail
 BUILD=$(cd "${1:?usage: faults.sh BUILD_FOLDER}" && pwd)
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "SKIP: the service's fault tests need root (network namespaces)"
-    exit 0
-fi
-probe="pwk-probe-$$"
-if ! ip netns add "$probe" 2>/dev/null; then
-    echo "SKIP: network namespaces are not available here"
-    exit 0
-fi
-ip netns del "$probe"
-for tool in hostapd dnsmasq nft busybox; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "FAIL: $tool is missing (scripts/setup installs it with PONDWICK_LINUX_TESTS=1)" >&2
-        exit 1
-    fi
-done
-
-# shellcheck source=lib.sh
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/preamble.sh" "the service's fault tests need root" hostapd dnsmasq nft busybox
 # A run cut short by a failed wait shows the service's log too.
 on_exit() {
     local status=$?
@@ -32,17 +14,6 @@ on_exit() {
 }
 trap on_exit EXIT
 trap 'exit 1' INT TERM HUP
-not() { ! "$@"; }
-failures=0
-check() {
-    local what=$1; shift
-    if "$@" >/dev/null 2>&1; then
-        echo "ok   $what"
-    else
-        echo "FAIL $what" >&2
-        failures=$((failures + 1))
-    fi
-}
 reply_is() { local want=$1; shift; [ "$(req "$@")" = "$want" ]; }
 # An administrator's own table of our name, told apart from ours by a chain of theirs.
 admin_table() { in_ns hs nft add table ip pondwick && in_ns hs nft add chain ip pondwick admin; }

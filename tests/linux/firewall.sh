@@ -6,40 +6,11 @@
 set -euo pipefail
 BUILD=$(cd "${1:?usage: firewall.sh BUILD_FOLDER}" && pwd)
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "SKIP: the sharing firewall's tests need root (network namespaces)"
-    exit 0
-fi
-probe="pwk-probe-$$"
-if ! ip netns add "$probe" 2>/dev/null; then
-    echo "SKIP: network namespaces are not available here"
-    exit 0
-fi
-ip netns del "$probe"
-for tool in dnsmasq nft busybox socat; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "FAIL: $tool is missing (scripts/setup installs it with PONDWICK_LINUX_TESTS=1)" >&2
-        exit 1
-    fi
-done
-
-# shellcheck source=lib.sh
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/preamble.sh" "the sharing firewall's tests need root" dnsmasq nft busybox socat
 # A third network behind the laptop, which it forwards for (a container bridge, a VPN).
 NAMESPACES+=("$P-lan")
 trap teardown EXIT
 trap 'exit 1' INT TERM HUP
-not() { ! "$@"; }
-failures=0
-check() {
-    local what=$1; shift
-    if "$@" >/dev/null 2>&1; then
-        echo "ok   $what"
-    else
-        echo "FAIL $what" >&2
-        failures=$((failures + 1))
-    fi
-}
 # guid_of NAME: the sharing service's name of an interface of the hotspot computer.
 guid_of() {
     local g hex
@@ -153,11 +124,4 @@ check "forwarding and IPv6 are as before" \
     test "$(forwarding up0)$(forwarding hs0)$(ipv6_off)" = "$fwd_before$ipv6_before"
 stop_hostd
 
-if [ "$failures" -ne 0 ]; then
-    echo "---- service log"
-    cat "$T/hostd.log"
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all checks passed"
-exit 0
+checks_end

@@ -6,26 +6,10 @@
 # Usage: quiet.sh BUILD_FOLDER. Root only; skips otherwise. QUIET_DEVICES (3 to 255, default 30).
 set -euo pipefail
 BUILD=$(cd "${1:?usage: quiet.sh BUILD_FOLDER}" && pwd)
-if [ "$(id -u)" -ne 0 ]; then
-    echo "SKIP: the quiet devices' test needs root (network namespaces)"
-    exit 0
-fi
-probe="pwk-probe-$$"
-if ! ip netns add "$probe" 2>/dev/null; then
-    echo "SKIP: network namespaces are not available here"
-    exit 0
-fi
-ip netns del "$probe"
-for tool in hostapd wpa_supplicant wpa_cli dnsmasq nft busybox; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing" >&2; exit 1; }
-done
-
-# shellcheck source=lib.sh
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/preamble.sh" "the quiet devices' test needs root" hostapd wpa_supplicant wpa_cli dnsmasq nft busybox
 trap teardown EXIT
 trap 'exit 1' INT TERM HUP
 N=${QUIET_DEVICES:-30}
-not() { ! "$@"; }
 fail() {
     echo "FAIL: $*" >&2
     echo "--- the service's log:" >&2

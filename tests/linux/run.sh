@@ -4,39 +4,10 @@
 set -euo pipefail
 BUILD=$(cd "${1:?usage: run.sh BUILD_FOLDER}" && pwd)
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "SKIP: the real service's tests need root (network namespaces)"
-    exit 0
-fi
-probe="pwk-probe-$$"
-if ! ip netns add "$probe" 2>/dev/null; then
-    echo "SKIP: network namespaces are not available here"
-    exit 0
-fi
-ip netns del "$probe"
-for tool in hostapd wpa_supplicant wpa_cli dnsmasq nft busybox socat; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "FAIL: $tool is missing (scripts/setup installs it with PONDWICK_LINUX_TESTS=1)" >&2
-        exit 1
-    fi
-done
-
-# shellcheck source=lib.sh
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/preamble.sh" "the real service's tests need root" hostapd wpa_supplicant wpa_cli dnsmasq nft busybox socat
 trap teardown EXIT
 # A signal ends the run through its teardown too.
 trap 'exit 1' INT TERM HUP
-not() { ! "$@"; }
-failures=0
-check() {
-    local what=$1; shift
-    if "$@" >/dev/null 2>&1; then
-        echo "ok   $what"
-    else
-        echo "FAIL $what" >&2
-        failures=$((failures + 1))
-    fi
-}
 reply_has() { local want=$1; shift; req "$@" | grep -q -- "$want"; }
 field() { req STATUS | sed -n "s/^$1=//p"; }
 
@@ -187,11 +158,4 @@ await_ok 5 "unavailable to idle" events_has "state 0 1 11"
 check "START works on the returned interface" req START
 stop_hostd
 
-if [ "$failures" -ne 0 ]; then
-    echo "---- service log"
-    cat "$T/hostd.log"
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all checks passed"
-exit 0
+checks_end

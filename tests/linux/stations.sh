@@ -5,37 +5,9 @@
 set -euo pipefail
 BUILD=$(cd "${1:?usage: stations.sh BUILD_FOLDER}" && pwd)
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "SKIP: the stations test needs root (network namespaces)"
-    exit 0
-fi
-probe="pwk-probe-$$"
-if ! ip netns add "$probe" 2>/dev/null; then
-    echo "SKIP: network namespaces are not available here"
-    exit 0
-fi
-ip netns del "$probe"
-for tool in hostapd wpa_supplicant wpa_cli; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "FAIL: $tool is missing (scripts/setup installs it with PONDWICK_LINUX_TESTS=1)" >&2
-        exit 1
-    fi
-done
-
-# shellcheck source=lib.sh
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/preamble.sh" "the stations test needs root" hostapd wpa_supplicant wpa_cli
 trap teardown EXIT
 trap 'exit 1' INT TERM HUP
-failures=0
-check() {
-    local what=$1; shift
-    if "$@" >/dev/null 2>&1; then
-        echo "ok   $what"
-    else
-        echo "FAIL $what" >&2
-        failures=$((failures + 1))
-    fi
-}
 wpa() { local n=$1; shift; in_ns "d$n" wpa_cli -p "$T/wpa-d$n" -i eth0 "$@"; }
 peers() { req QUERY_STATUS | awk '{ for (i = 7; i <= NF; i++) print $i }' | cut -d/ -f1 | sort | tr '\n' ' '; }
 # The service's first connection to hostapd is the one that listens to its events.
