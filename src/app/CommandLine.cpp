@@ -85,7 +85,7 @@ std::optional<int> HandleCommandLine(std::span<char* const> args, const std::str
         }
         if (argument == "--simulated") {
             if (!machine::UseSimulatedMachine()) {
-                return Refuse(err, "cannot choose the simulated machine for", argument);
+                return Refuse(err, "cannot set PONDWICK_ENVIRONMENT=sim for", argument);
             }
             continue;
         }
