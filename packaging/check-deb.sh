@@ -105,19 +105,19 @@ pondwick --no-such-option 2>"$work/usage" || status=$?
 [ "$status" -eq 2 ] && grep -q '^Usage: pondwick' "$work/usage" || fail "an unknown option: exit $status"
 man -l /usr/share/man/man1/pondwick.1.gz >/dev/null
 
-# Nothing names a machine, so the installed program is this computer's, through pondwick-hostd: with no
-# service at the socket (here one that is not there) its tools fail and start no simulated service; a build
-# tree's would start one and succeed. Only the program's own environment and config file are looked at.
+# Nothing names a machine, so the installed program is this computer's, through pondwick-hostd: its tools
+# pass by a simulated service that runs and fail on the service's socket (here one that is not there), where
+# a build tree's would use the simulated one. Only the program's own environment and config file are read.
 unchosen=(env -u PONDWICK_ENVIRONMENT HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
     PONDWICK_SIM_DIR="$work/unchosen-sim" PONDWICK_HOSTD_SOCKET="$work/no-hostd.sock")
 mkdir -p "$work/home"
 mkdir -m 700 "$work/unchosen-sim"
+PONDWICK_SIM_DIR="$work/unchosen-sim" /usr/bin/pondwick-sim start >/dev/null
 status=0
 "${unchosen[@]}" /usr/libexec/pondwick/tools/netsh wlan set hostednetwork mode=allow 2>"$work/unchosen" ||
     status=$?
 [ "$status" -ne 0 ] && grep -q 'not running and cannot be started' "$work/unchosen" ||
     fail "with nothing chosen, the installed tools did not look for pondwick-hostd: exit $status, $(cat "$work/unchosen")"
-[ -z "$(ls -A "$work/unchosen-sim")" ] || fail "with nothing chosen, the simulated service was started"
 # environment=sim in the config file is the other way back to the simulated machine.
 mkdir -p "$work/home/.config/pondwick"
 echo environment=sim >"$work/home/.config/pondwick/pondwick.conf"
