@@ -30,8 +30,9 @@ that join, each with its MAC address, IP address and host name.
 On a computer whose wireless adapter can be an access point, the system
 service pondwick-hostd runs the hotspot with hostapd, hands out addresses
 with dnsmasq and shares the connection through one nftables table of its
-own; members of the group netdev may use it. Without such an adapter the
-window runs against a simulated machine, driven with pondwick-sim.")
+own; members of the group netdev may use it. Without such an adapter,
+pondwick --simulated runs the window against a simulated machine, driven
+with pondwick-sim.")
 # Libraries from dpkg-shlibdeps; adduser for the group.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser")

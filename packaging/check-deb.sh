@@ -12,7 +12,9 @@ sudo=()
 work=$(mktemp -d)
 cleanup() {
     if [ -x /usr/bin/pondwick-sim ]; then
-        PONDWICK_SIM_DIR="$work/sim" /usr/bin/pondwick-sim stop >/dev/null 2>&1 || true
+        for dir in "$work/sim" "$work/unchosen-sim"; do
+            PONDWICK_SIM_DIR="$dir" /usr/bin/pondwick-sim stop >/dev/null 2>&1 || true
+        done
     fi
     rm -rf "$work"
 }
@@ -83,6 +85,16 @@ if [ "$has_units" = yes ]; then
     systemd-analyze security --offline=true --threshold=40 /lib/systemd/system/pondwick-hostd.service >"$work/exposure" ||
         { cat "$work/exposure" >&2; fail "the service's unit is rated above 4.0"; }
     getent group netdev >/dev/null || fail "no netdev group after installing"
+    # The administrator's command: found on root's search path (sudo's too), and it is the service. An
+    # unknown option stops it before it touches anything.
+    [ "$(PATH=/usr/sbin:/usr/bin:/sbin:/bin command -v pondwick-hostd)" = /usr/sbin/pondwick-hostd ] ||
+        fail "pondwick-hostd is not on root's search path"
+    [ "$(readlink -f /usr/sbin/pondwick-hostd)" = "$(readlink -f /usr/libexec/pondwick/pondwick-hostd)" ] ||
+        fail "/usr/sbin/pondwick-hostd is not the service"
+    status=0
+    /usr/sbin/pondwick-hostd --no-such-option 2>"$work/hostd-usage" || status=$?
+    [ "$status" -eq 2 ] && grep -q 'usage: pondwick-hostd' "$work/hostd-usage" ||
+        fail "pondwick-hostd --no-such-option: exit $status, $(cat "$work/hostd-usage")"
 fi
 
 echo "-- the installed program"
@@ -93,15 +105,35 @@ pondwick --no-such-option 2>"$work/usage" || status=$?
 [ "$status" -eq 2 ] && grep -q '^Usage: pondwick' "$work/usage" || fail "an unknown option: exit $status"
 man -l /usr/share/man/man1/pondwick.1.gz >/dev/null
 
-# The window on a virtual display, on a simulated machine of this check's own: it must start the installed
-# service (beside the program) and run the installed tools (first on its own search path).
+# Nothing names a machine, so the installed program is this computer's, through pondwick-hostd: its tools
+# pass by a simulated service that runs and fail on the service's socket (here one that is not there), where
+# a build tree's would use the simulated one. Only the program's own environment and config file are read.
+unchosen=(env -u PONDWICK_ENVIRONMENT HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+    PONDWICK_SIM_DIR="$work/unchosen-sim" PONDWICK_HOSTD_SOCKET="$work/no-hostd.sock")
+mkdir -p "$work/home"
+mkdir -m 700 "$work/unchosen-sim"
+PONDWICK_SIM_DIR="$work/unchosen-sim" /usr/bin/pondwick-sim start >/dev/null
+status=0
+"${unchosen[@]}" /usr/libexec/pondwick/tools/netsh wlan set hostednetwork mode=allow 2>"$work/unchosen" ||
+    status=$?
+[ "$status" -ne 0 ] && grep -q 'not running and cannot be started' "$work/unchosen" ||
+    fail "with nothing chosen, the installed tools did not look for pondwick-hostd: exit $status, $(cat "$work/unchosen")"
+# environment=sim in the config file is the other way back to the simulated machine.
+mkdir -p "$work/home/.config/pondwick"
+echo environment=sim >"$work/home/.config/pondwick/pondwick.conf"
+"${unchosen[@]}" /usr/libexec/pondwick/tools/netsh wlan set hostednetwork mode=allow >/dev/null ||
+    fail "environment=sim did not choose the simulated machine"
+PONDWICK_SIM_DIR="$work/unchosen-sim" /usr/bin/pondwick-sim stop >/dev/null
+
+# The window on a virtual display, on a simulated machine of this check's own (--simulated): it must start
+# the installed service (beside the program) and run the installed tools (first on its own search path).
 export PONDWICK_SIM_DIR="$work/sim"
 mkdir -m 700 "$PONDWICK_SIM_DIR"
 (
-    unset QT_QPA_PLATFORM
+    unset QT_QPA_PLATFORM PONDWICK_ENVIRONMENT
     cd /
     PONDWICK_EXIT_WHEN_SHOWN=1 PONDWICK_DEBUG=1 timeout 60 \
-        xvfb-run -a -s "-screen 0 1024x768x24" /usr/bin/pondwick 2>"$work/window.log"
+        xvfb-run -a -s "-screen 0 1024x768x24" /usr/bin/pondwick --simulated 2>"$work/window.log"
 ) || { cat "$work/window.log" >&2; fail "the installed window did not show"; }
 service=$(pgrep -f -x "/usr/libexec/pondwick/pondwick-simd.*" | head -n 1 || true)
 [ -n "$service" ] || { cat "$work/window.log" >&2; fail "the window did not start the installed simulated service"; }

@@ -1,6 +1,7 @@
 // The window program's few options. Only portable code lives here: it runs before anything of the window.
 #include "app/CommandLine.h"
 
+#include "platform/machine/use_simulated.h"
 #include "res/Resources.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace pondwick::app {
 
 namespace {
 
-constexpr std::string_view kUsage = "Usage: pondwick [--help | --version]\n";
+constexpr std::string_view kUsage = "Usage: pondwick [--simulated] [--help | --version]\n";
 
 constexpr std::string_view kHelp =
     "Brisleaf turns this computer into a Wi-Fi hotspot: it shows one window, in which you choose a network\n"
@@ -19,11 +20,13 @@ constexpr std::string_view kHelp =
     "see\n"
     "the devices that join.\n"
     "\n"
-    "  -h, --help     show this help and exit\n"
-    "  -V, --version  show the version and exit\n"
+    "      --simulated  run on the simulated machine, whatever the settings below choose\n"
+    "  -h, --help       show this help and exit\n"
+    "  -V, --version    show the version and exit\n"
     "\n"
     "Environment:\n"
-    "  PONDWICK_ENVIRONMENT   sim (the default) for the simulated machine, linux for the real one\n"
+    "  PONDWICK_ENVIRONMENT   sim for the simulated machine, linux for this computer's own; unset, the\n"
+    "                         installed program runs on this computer and a build tree on the simulated one\n"
     "  PONDWICK_HOSTD_SOCKET  the socket of the real machine's service (default /run/pondwick/hostd.sock)\n"
     "  PONDWICK_DEFAULT_KEY   the key a hotspot gets when the service holds none\n"
     "  PONDWICK_DEBUG         set to see the program's activity on standard error\n"
@@ -79,6 +82,12 @@ std::optional<int> HandleCommandLine(std::span<char* const> args, const std::str
         if (argument == "--version" || argument == "-V") {
             std::fprintf(out, "pondwick %s\n", version.c_str());
             return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1;
+        }
+        if (argument == "--simulated") {
+            if (!machine::UseSimulatedMachine()) {
+                return Refuse(err, "cannot set PONDWICK_ENVIRONMENT=sim for", argument);
+            }
+            continue;
         }
         if (const ToolkitOption* option = FindToolkitOption(argument); option != nullptr) {
             if (option->takesValue && argument.find('=') == std::string_view::npos) {

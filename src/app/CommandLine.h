@@ -13,6 +13,8 @@ namespace pondwick::app {
 // Writes the help and version text to `out`, a complaint and a usage line to `err`.
 // Returns: std::nullopt to start the window; 0 after --help or --version; 2 for an argument it does not know.
 // Options of the window toolkit itself (-display, -platform, ...) are left for it and start the window.
+// --simulated starts the window on the simulated machine (machine::UseSimulatedMachine), and so must be
+// handled before anything uses the machine.
 std::optional<int> HandleCommandLine(std::span<char* const> args, const std::string& version, std::FILE* out,
                                      std::FILE* err);
 

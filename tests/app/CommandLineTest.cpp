@@ -2,7 +2,9 @@
 #include "app/CommandLine.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,10 +72,10 @@ TEST(CommandLine, EachArgumentListEndsAsUsual) {
         {{}, std::nullopt, "", ""},
         {{"--version"}, 0, "pondwick 1.0.0.1\n", ""},
         {{"-V"}, 0, "pondwick 1.0.0.1\n", ""},
-        {{"--help"}, 0, "Usage: pondwick [--help | --version]\n", ""},
-        {{"-h"}, 0, "Usage: pondwick [--help | --version]\n", ""},
+        {{"--help"}, 0, "Usage: pondwick [--simulated] [--help | --version]\n", ""},
+        {{"-h"}, 0, "Usage: pondwick [--simulated] [--help | --version]\n", ""},
         {{"--bogus"}, 2, "", "pondwick: unknown option '--bogus'\n"},
-        {{"-x"}, 2, "", "Usage: pondwick [--help | --version]\n"},
+        {{"-x"}, 2, "", "Usage: pondwick [--simulated] [--help | --version]\n"},
         {{"hotspot"}, 2, "", "pondwick: unexpected argument 'hotspot'\n"},
         {{"--version=2"}, 2, "", "pondwick: unknown option '--version=2'\n"},
         // The toolkit's own options pass, with their values, whatever the value looks like.
@@ -100,14 +102,73 @@ TEST(CommandLine, EachArgumentListEndsAsUsual) {
             EXPECT_EQ(outcome.err, "") << first;
         } else {
             // Every refusal ends in the usage line, so that the person sees what would have worked.
-            EXPECT_TRUE(outcome.err.ends_with("Usage: pondwick [--help | --version]\n")) << first;
+            EXPECT_TRUE(outcome.err.ends_with("Usage: pondwick [--simulated] [--help | --version]\n"))
+                << first;
+        }
+    }
+}
+
+// Puts PONDWICK_ENVIRONMENT back as it was when the test began.
+class MachineVariable {
+public:
+    MachineVariable() {
+        if (const char* value = std::getenv(kName)) {
+            m_old = value;
+        }
+    }
+    ~MachineVariable() { Set(m_old ? m_old->c_str() : ""); }
+    MachineVariable(const MachineVariable&) = delete;
+    MachineVariable& operator=(const MachineVariable&) = delete;
+
+    static void Set(const char* value) {
+#ifdef _WIN32
+        _putenv_s(kName, value); // an empty value removes it
+#else
+        setenv(kName, value, 1);
+#endif
+    }
+    static std::string Get() {
+        const char* value = std::getenv(kName);
+        return value != nullptr ? value : "";
+    }
+
+private:
+    static constexpr const char* kName = "PONDWICK_ENVIRONMENT";
+    std::optional<std::string> m_old;
+};
+
+// --simulated wins over whatever the environment names, and reaches the console tools the window starts
+// (through the environment they inherit); the window still starts.
+TEST(CommandLine, SimulatedChoosesTheSimulatedMachineAndStartsTheWindow) {
+    static const struct {
+        std::initializer_list<const char*> arguments;
+        const char* before;
+        std::optional<int> exitCode;
+        const char* after;
+    } kCases[] = {
+        {{"--simulated"}, "linux", std::nullopt, "sim"},
+        {{"--simulated"}, "", std::nullopt, "sim"},
+        {{"-platform", "offscreen", "--simulated"}, "linux", std::nullopt, "sim"},
+        {{"--simulated", "--version"}, "linux", 0, "sim"},
+        {{"--simulated=yes"}, "linux", 2, "linux"},
+        {{"--simulate"}, "linux", 2, "linux"},
+    };
+    for (const auto& c : kCases) {
+        MachineVariable restore;
+        MachineVariable::Set(c.before);
+        const Outcome outcome = RunProgram(c.arguments);
+        const std::string first = *c.arguments.begin();
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << first;
+        EXPECT_EQ(MachineVariable::Get(), c.after) << first;
+        if (!c.exitCode) {
+            EXPECT_EQ(outcome.out + outcome.err, "") << first;
         }
     }
 }
 
 TEST(CommandLine, HelpNamesTheSettingsThatChooseTheMachine) {
     const Outcome outcome = RunProgram({"--help"});
-    for (const char* name : {"PONDWICK_ENVIRONMENT", "PONDWICK_HOSTD_SOCKET", "--version"}) {
+    for (const char* name : {"PONDWICK_ENVIRONMENT", "PONDWICK_HOSTD_SOCKET", "--version", "--simulated"}) {
         EXPECT_NE(outcome.out.find(name), std::string::npos) << name;
     }
 }

@@ -1,5 +1,6 @@
-// Which machine the program runs on: the environment variable, then the config file, then the simulated
-// machine; anything else is refused with a sentence that names the value and where it came from.
+// Which machine the program runs on: the environment variable, then the config file, then the build's default
+// (the simulated machine in a build tree, this computer in the installed package); anything else is refused
+// with a sentence that names the value and where it came from.
 #include "../security/ScopedEnv.h"
 #include "FakeService.h"
 #include "platform/machine/machine.h"
@@ -47,16 +48,50 @@ TEST(MachineChoice, EnvironmentBeforeConfigFileBeforeTheSimulatedDefault) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::string(c.environment ? c.environment : "(unset)") + " / " +
                      (c.config ? *c.config : "(no line)"));
-        const auto choice = ChooseMachine(c.environment, c.config, "/c/p.conf");
+        const auto choice = ChooseMachine(c.environment, c.config, "/c/p.conf", MachineKind::Simulated);
         EXPECT_EQ(choice.kind, c.expected);
         if (c.problemNames != nullptr) {
             EXPECT_NE(choice.problem.find(c.problemNames), std::string::npos) << choice.problem;
-            EXPECT_NE(choice.problem.find("use sim"), std::string::npos) << choice.problem;
-            EXPECT_NE(choice.problem.find("or linux"), std::string::npos) << choice.problem;
+            EXPECT_NE(
+                choice.problem.find("use sim (the simulated machine, the default) or linux (this computer, "
+                                    "through pondwick-hostd)."),
+                std::string::npos)
+                << choice.problem;
         } else {
             EXPECT_TRUE(choice.problem.empty()) << choice.problem;
         }
     }
+}
+
+// The installed program was installed to make a real hotspot: nothing named, it runs on this computer, and
+// one setting still takes it to the simulated machine.
+TEST(MachineChoice, TheInstalledDefaultIsThisComputerUnlessSomethingNamesAnother) {
+    static const struct {
+        const char* environment;
+        std::optional<std::string> config;
+        MachineKind expected;
+    } kCases[] = {
+        {nullptr, std::nullopt, MachineKind::Linux},
+        {"", std::nullopt, MachineKind::Linux},
+        {nullptr, std::string(), MachineKind::Linux},
+        {"", std::string(), MachineKind::Linux},
+        {"sim", std::nullopt, MachineKind::Simulated},
+        {nullptr, std::string("sim"), MachineKind::Simulated},
+        {"", std::string("sim"), MachineKind::Simulated},
+        {"sim", std::string("linux"), MachineKind::Simulated},
+        {"linux", std::string("sim"), MachineKind::Linux},
+        {"bogus", std::nullopt, MachineKind::Refused},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.environment ? c.environment : "(unset)") + " / " +
+                     (c.config ? *c.config : "(no line)"));
+        EXPECT_EQ(ChooseMachine(c.environment, c.config, "/c/p.conf", MachineKind::Linux).kind, c.expected);
+    }
+    // The refusal says which machine a person gets by leaving the setting out.
+    EXPECT_NE(ChooseMachine("bogus", std::nullopt, "/c/p.conf", MachineKind::Linux)
+                  .problem.find("use sim (the simulated machine) or linux (this computer, through "
+                                "pondwick-hostd, the default)."),
+              std::string::npos);
 }
 
 class ConfigFile : public testing::Test {

@@ -3,12 +3,14 @@
 #include "FakeService.h"
 #include "platform/machine/machine.h"
 #include "platform/net/sockets.h"
+#include "platform/os/debug.h"
 #include "platform/os/version.h"
 #include "platform/security/membership.h"
 #include "platform/win/errors.h"
 #include "platform/wlansvc/protocol/Endpoint.h"
 #include "platform/wlansvc/wlanapi.h"
 
+#include <algorithm>
 #include <cstring>
 #include <grp.h>
 #include <sys/socket.h>
@@ -165,6 +167,43 @@ TEST(Access, NoServiceIsNoAdministratorAndTheServiceThatCannotBeStarted) {
     CurrentMachine current((folder.Path() / "none.sock").string());
     EXPECT_EQ(IsAdministrator(), FALSE);
     EXPECT_EQ(OpenHandle(), ERROR_SERVICE_NOT_ACTIVE);
+}
+
+// The window has no control for the hotspot's interface, so its log names the one the service chose, once,
+// when the window first finds that the service serves it.
+TEST(HotspotInterface, TheLogNamesTheServicesInterfaceOnce) {
+    static const struct {
+        const char* status; // the service's STATUS reply
+        const char* said;   // a part of the one debug line expected; null for none
+    } kCases[] = {
+        {"OK\nstate=idle\ninterface=wlan1\ndriver=nl80211\n",
+         "runs the hotspot on wlan1; interface= in its config"},
+        {"OK\nstate=unavailable\ninterface=-\n", "has found no wireless interface"},
+        {"OK\nstate=idle\nradio=on\n", nullptr}, // a service that chooses no interface
+        {"OK\ninterface=\n", nullptr},
+        {"FAIL 5", nullptr},
+        {"interface=wlan1\n", nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.status);
+        std::vector<std::string> said;
+        pondwick::os::SetDebugOutputCapture([&said](std::string_view text) { said.emplace_back(text); });
+        FakeService service([&c](const std::string& request) {
+            return request == "STATUS" ? std::string(c.status) : std::string("OK");
+        });
+        const auto machine = CreateLinuxMachine(service.SocketPath());
+        EXPECT_TRUE(machine->IsAdministrator());
+        EXPECT_TRUE(machine->IsAdministrator());
+        pondwick::os::SetDebugOutputCapture({});
+        const auto requests = service.Requests();
+        EXPECT_EQ(std::count(requests.begin(), requests.end(), "STATUS"), 1);
+        if (c.said == nullptr) {
+            EXPECT_TRUE(said.empty()) << said.front();
+        } else {
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_NE(said.front().find(c.said), std::string::npos) << said.front();
+        }
+    }
 }
 
 TEST(Version, ThisComputersMachineTakesTheStartFirstPath) {

@@ -47,8 +47,8 @@ public:
 };
 
 enum class MachineKind {
-    Simulated, // "sim": the simulated machine network (the default)
-    Linux,     // "linux": this computer, through the pondwick-hostd service
+    Simulated, // "sim": the simulated machine network (the default of a build tree)
+    Linux,     // "linux": this computer, through the pondwick-hostd service (the installed package's default)
     Refused,   // a value that names no machine
 };
 
@@ -57,11 +57,15 @@ struct MachineChoice {
     std::string problem; // for Refused: a sentence saying what was wrong and what is accepted
 };
 
+// The machine of this build when nothing names one: Linux where the build was made for installing (CMake's
+// PONDWICK_DEFAULT_MACHINE=linux, as the package sets it), else the simulated machine.
+MachineKind DefaultMachine();
+
 // PONDWICK_ENVIRONMENT when set and not empty, else `environment=` of the config file at `configPath`, else
-// the simulated machine. Any value but "sim" or "linux" is refused.
+// `byDefault` (Simulated or Linux). Any value but "sim" or "linux" is refused.
 MachineChoice ChooseMachine(const char* fromEnvironment, const std::optional<std::string>& fromConfig,
-                            const std::string& configPath);
-// ChooseMachine with this process's environment and config file.
+                            const std::string& configPath, MachineKind byDefault);
+// ChooseMachine with this process's environment and config file and this build's default.
 MachineChoice ReadMachineChoice();
 
 // The machine chosen on first use, for the rest of the process. A refused choice is said once on standard

@@ -13,8 +13,16 @@ namespace pondwick::machine {
 
 namespace {
 
-constexpr char kAccepted[] = "use sim (the simulated machine, the default) or linux (this computer, through "
-                             "pondwick-hostd).";
+// Set by CMake's PONDWICK_DEFAULT_MACHINE: 1 in the installed package, 0 in a build tree.
+#ifndef PONDWICK_DEFAULT_MACHINE_LINUX
+#error "the build names the default machine (PONDWICK_DEFAULT_MACHINE)"
+#endif
+
+std::string Accepted(MachineKind byDefault) {
+    const bool simIsDefault = byDefault != MachineKind::Linux;
+    return std::string("use sim (the simulated machine") + (simIsDefault ? ", the default" : "") +
+           ") or linux (this computer, through pondwick-hostd" + (simIsDefault ? "" : ", the default") + ").";
+}
 
 std::atomic<Machine*> g_testMachine{nullptr};
 
@@ -49,8 +57,12 @@ Chosen& TheChosen() {
 
 } // namespace
 
+MachineKind DefaultMachine() {
+    return PONDWICK_DEFAULT_MACHINE_LINUX ? MachineKind::Linux : MachineKind::Simulated;
+}
+
 MachineChoice ChooseMachine(const char* fromEnvironment, const std::optional<std::string>& fromConfig,
-                            const std::string& configPath) {
+                            const std::string& configPath, MachineKind byDefault) {
     std::string value;
     std::string source;
     if (fromEnvironment != nullptr && *fromEnvironment != '\0') {
@@ -60,7 +72,7 @@ MachineChoice ChooseMachine(const char* fromEnvironment, const std::optional<std
         value = *fromConfig;
         source = "environment= in " + configPath;
     } else {
-        return {MachineKind::Simulated, {}};
+        return {byDefault == MachineKind::Linux ? MachineKind::Linux : MachineKind::Simulated, {}};
     }
     if (value == "sim") {
         return {MachineKind::Simulated, {}};
@@ -69,12 +81,12 @@ MachineChoice ChooseMachine(const char* fromEnvironment, const std::optional<std
         return {MachineKind::Linux, {}};
     }
     return {MachineKind::Refused,
-            "the machine \"" + value + "\" named by " + source + " is unknown; " + kAccepted};
+            "the machine \"" + value + "\" named by " + source + " is unknown; " + Accepted(byDefault)};
 }
 
 MachineChoice ReadMachineChoice() {
     return ChooseMachine(std::getenv("PONDWICK_ENVIRONMENT"), os::ReadConfigSetting("environment"),
-                         os::ConfigFilePath());
+                         os::ConfigFilePath(), DefaultMachine());
 }
 
 Machine& CurrentMachine() {

@@ -1,10 +1,12 @@
 // This computer, served by the root service pondwick-hostd: the hosted network, the sharing and the
 // hotspot clients' names all come from it. Only POSIX code lives here.
+#include "platform/machine/posix/hotspot_interface.h"
 #include "platform/machine/service_machine.h"
 #include "platform/sharing/posix/ServiceSharingBackend.h"
 #include "platform/win/errors.h"
 
 #include <grp.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <vector>
 
@@ -37,7 +39,15 @@ public:
     // path, which later versions of the system take for the same reason.
     OsVersion Version() override { return {10, 0}; }
     // Whoever the service serves may change the sharing; it decides by our credentials.
-    bool IsAdministrator() override { return WirelessEndpoint()->EnsureRunning() == ERROR_SUCCESS; }
+    bool IsAdministrator() override {
+        if (WirelessEndpoint()->EnsureRunning() != ERROR_SUCCESS) {
+            return false;
+        }
+        // The window asks this once, at start-up, as the first thing it wants of the service: the moment to
+        // say in its log which interface the hotspot is on.
+        std::call_once(m_interfaceSaid, [this] { SayHotspotInterface(WirelessEndpoint()); });
+        return true;
+    }
     bool IsRefusedByServiceGroup(std::string& group) override {
         group.clear();
         if (WirelessEndpoint()->EnsureRunning() != ERROR_ACCESS_DENIED) {
@@ -48,6 +58,8 @@ public:
     }
 
 private:
+    std::once_flag m_interfaceSaid;
+
     // The service gives its socket its group (systemd's socket unit names the same one). Root's group is
     // no group: a socket of root's alone means that the service serves root alone.
     static std::string SocketGroup(const std::string& path) {
