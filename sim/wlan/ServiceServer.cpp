@@ -178,8 +178,9 @@ bool ServiceServer::Listen(const std::string& socketPath, std::string& error) {
         return false;
     }
     unlink(socketPath.c_str());
-    // The folder is private already; the socket is made private too before anyone can connect.
-    const mode_t previous = umask(077);
+    // The folder is private already; the socket is made private too before anyone can connect. A socket
+    // needs only read and write to be connected to, so it gets no execute bit.
+    const mode_t previous = umask(0177);
     const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     umask(previous);
     if (!bound || listen(fd, 16) != 0) {

@@ -107,7 +107,8 @@ TEST(CommandLine, EachArgumentListEndsAsUsual) {
 
 TEST(CommandLine, HelpNamesTheSettingsThatChooseTheMachine) {
     const Outcome outcome = RunProgram({"--help"});
-    for (const char* name : {"PONDWICK_ENVIRONMENT", "PONDWICK_HOSTD_SOCKET", "--version"}) {
+    for (const char* name :
+         {"PONDWICK_ENVIRONMENT", "PONDWICK_HOSTD_SOCKET", "PONDWICK_POLICY_ROOT", "--version"}) {
         EXPECT_NE(outcome.out.find(name), std::string::npos) << name;
     }
 }

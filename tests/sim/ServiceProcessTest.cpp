@@ -113,8 +113,10 @@ TEST_F(ServiceProcessTest, APersonDrivesTheServiceWhileTheManagerWatches) {
         manager.DetachSink();
     }
     struct stat info {};
-    ASSERT_EQ(stat((m_dir + "/wlansvc.state").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    for (const char* file : {"/wlansvc.state", "/wlansvc.sock"}) {
+        ASSERT_EQ(stat((m_dir + file).c_str(), &info), 0) << file;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
+    }
 
     // The settings outlive the service process.
     EXPECT_EQ(Control("stop").text, "stopped\n");
