@@ -131,6 +131,17 @@ TEST_F(ServiceProcessTest, APersonDrivesTheServiceWhileTheManagerWatches) {
     EXPECT_EQ(Control("bogus").status, 2);
 }
 
+TEST_F(ServiceProcessTest, StatusOfAStoppedServiceStartsNothing) {
+    const Output status = Control("status");
+    EXPECT_EQ(status.status, 3);
+    EXPECT_EQ(status.text, "not running\n");
+    EXPECT_EQ(Control("stop").text, "not running\n") << "status started the service";
+}
+
+TEST_F(ServiceProcessTest, HelpSaysTheStatusNeverShowsTheKey) {
+    EXPECT_NE(Control("help").text.find("(never the key)"), std::string::npos);
+}
+
 // The thread that reads the service's events is a platform thread: when it cannot start, opening fails with
 // a result instead of an exception, and nothing is left half-open.
 TEST_F(ServiceProcessTest, AnEventReaderThatCannotStartFailsTheOpen) {
