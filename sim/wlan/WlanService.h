@@ -87,6 +87,9 @@ public:
     void SetArpDelay(std::chrono::milliseconds delay);
     std::optional<std::string> ResolveName(std::string_view ip);
 
+    // Whether the hosted network runs now.
+    bool IsActive();
+
     // Everything the service holds, as "field=value" lines; the key itself never appears.
     std::string Describe();
 

@@ -4,6 +4,7 @@
 #include "platform/os/fault.h"
 #include "platform/win/errors.h"
 #include "sim/common/SimPaths.h"
+#include "sim/wlan/SimClient.h"
 #include "support/TestEnvironment.h"
 #include "wlan/WlanHostedNetwork.h"
 
@@ -140,6 +141,19 @@ TEST_F(ServiceProcessTest, StatusOfAStoppedServiceStartsNothing) {
 
 TEST_F(ServiceProcessTest, HelpSaysTheStatusNeverShowsTheKey) {
     EXPECT_NE(Control("help").text.find("(never the key)"), std::string::npos);
+}
+
+TEST_F(ServiceProcessTest, AnIdleServiceEndsByItselfButNotWhileItsNetworkRuns) {
+    pondwick::test::ScopedEnv idle{"PONDWICK_SIMD_IDLE_MS", std::string("200")};
+    ASSERT_EQ(Control("network start").status, 0);
+    // Nothing is connected now, but the network runs.
+    EXPECT_FALSE(pondwick::sim::WaitForServiceExit(1000));
+    ASSERT_EQ(Control("network stop").status, 0);
+    EXPECT_TRUE(pondwick::sim::WaitForServiceExit(20000));
+    EXPECT_EQ(Control("stop").text, "not running\n");
+    // The settings outlive it, in its state file.
+    ASSERT_EQ(Control("start").status, 0);
+    EXPECT_NE(Control("status").text.find("enabled=1\n"), std::string::npos);
 }
 
 // The thread that reads the service's events is a platform thread: when it cannot start, opening fails with
