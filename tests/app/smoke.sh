@@ -22,6 +22,11 @@ PONDWICK_SCREENSHOT="$output" PONDWICK_SCREENSHOT_DELAY_MS=500 \
 if grep XDG_RUNTIME_DIR "$work/stderr" >&2; then
     exit 1
 fi
+# Run as root, it says what that means.
+if [ "$(id -u)" -eq 0 ] && ! grep -q '^pondwick: running as root' "$work/stderr"; then
+    echo "run as root, the program did not say what that does" >&2
+    exit 1
+fi
 test -s "$output"
 # A PNG starts with its signature.
 head -c 8 "$output" | od -An -tx1 | tr -d ' \n' | grep -qx '89504e470d0a1a0a'
