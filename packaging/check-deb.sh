@@ -138,10 +138,13 @@ mkdir -m 700 "$PONDWICK_SIM_DIR"
 service=$(pgrep -f -x "/usr/libexec/pondwick/pondwick-simd.*" | head -n 1 || true)
 [ -n "$service" ] || { cat "$work/window.log" >&2; fail "the window did not start the installed simulated service"; }
 /usr/bin/pondwick-sim status >/dev/null
-/usr/bin/pondwick-sim stop >/dev/null
 
 echo "-- purge"
+# The simulated service still runs: removing the package ends it.
 "${sudo[@]}" dpkg --purge pondwick >/dev/null
+if kill -0 "$service" 2>/dev/null; then
+    fail "the simulated service outlived the package"
+fi
 left=()
 while read -r file; do
     # Every file goes, and our own folders; folders that other packages share stay (a merged-/usr system's

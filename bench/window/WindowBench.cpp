@@ -44,6 +44,7 @@ LRESULT BenchDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         std::lock_guard lock(m_mutex);
         if (recordProbes) {
             probeDelayNs.push_back(arrived - static_cast<std::int64_t>(lParam));
+            probePostedNs.push_back(static_cast<std::int64_t>(lParam));
         }
         return 0;
     }

@@ -52,6 +52,7 @@ public:
     std::vector<std::int64_t> eventHandledNs;  // guarded by m_mutex: when the handler of each one returned
     std::vector<std::int64_t> timerNs;         // guarded by m_mutex: arrival of each list refresh
     std::vector<std::int64_t> probeDelayNs;    // guarded by m_mutex: posting to handling of each probe
+    std::vector<std::int64_t> probePostedNs;   // guarded by m_mutex: when each of those probes was posted
     std::vector<std::int64_t> eventHandlingNs; // guarded by m_mutex: how long each notification message took
     std::vector<std::int64_t> timerHandlingNs; // guarded by m_mutex: how long each list refresh took
     std::vector<std::int64_t> eventCpuNs; // guarded by m_mutex: the window thread's processor time in each

@@ -146,7 +146,8 @@ void PrintUsage(std::ostream& out) {
     out << "usage: pondwick-sim COMMAND [ARGS]\n"
            "  start                       start the simulated service unless it runs\n"
            "  stop                        stop the simulated service\n"
-           "  status                      show everything the service holds\n"
+           "  status                      show the service's state and clients (never the key);\n"
+           "                              exits 3 with \"not running\" when it does not run\n"
            "  watch [--count N] [--timeout S]   print notifications as they happen\n"
            "  network start|stop          start or stop the hosted network\n"
            "  allow | disallow            set the hosted network's enable flag\n"
@@ -192,6 +193,14 @@ int RunWlanCommand(const std::vector<std::string>& args, std::ostream& out, std:
         }
         out << "stopped\n";
         return 0;
+    }
+    if (verb == "status" && extra == 0) {
+        // A question about the service never starts it.
+        SimClient client;
+        if (client.Connect(ServiceSocketPath()) != 0) {
+            out << "not running\n";
+            return 3;
+        }
     }
     if (verb == "watch") {
         const int status = Watch(args, out, err);

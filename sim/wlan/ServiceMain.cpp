@@ -1,5 +1,5 @@
-// pondwick-simd: the simulated wireless service as a process of its own. It serves until told to shut down
-// or signalled; only one runs per folder.
+// pondwick-simd: the simulated wireless service as a process of its own. It serves until told to shut down,
+// signalled, or idle for a while; only one runs per folder.
 #include "sim/common/SimPaths.h"
 #include "sim/wlan/ServiceServer.h"
 #include "sim/wlan/SimClient.h"
@@ -19,6 +19,21 @@
 namespace {
 
 pondwick::sim::ServiceServer* g_server = nullptr;
+
+// How long the service waits with no one connected and no network running before it ends by itself: long
+// enough that a person between two commands finds it as they left it (its clients, the radio, injected
+// failures), short enough that it does not outlive the window by much. PONDWICK_SIMD_IDLE_MS changes it;
+// 0 keeps it running until it is told to stop.
+std::chrono::milliseconds IdleLimit() {
+    constexpr std::chrono::minutes kDefault{10};
+    const char* text = std::getenv("PONDWICK_SIMD_IDLE_MS");
+    if (text == nullptr || *text == '\0') {
+        return kDefault;
+    }
+    char* end = nullptr;
+    const long long ms = std::strtoll(text, &end, 10);
+    return *end == '\0' && ms >= 0 ? std::chrono::milliseconds(ms) : kDefault;
+}
 
 // The descriptor a starter waits on (see EnsureServiceRunning), or -1 when none was given.
 int ReadyDescriptor(int argc, char** argv) {
@@ -90,7 +105,7 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
-    server.Run();
+    server.Run(IdleLimit());
     g_server = nullptr;
     return 0;
 }

@@ -5,10 +5,12 @@
 #include "sim/wlan/CommandHandler.h"
 #include "sim/wlan/SimClient.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <list>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -178,8 +180,9 @@ bool ServiceServer::Listen(const std::string& socketPath, std::string& error) {
         return false;
     }
     unlink(socketPath.c_str());
-    // The folder is private already; the socket is made private too before anyone can connect.
-    const mode_t previous = umask(077);
+    // The folder is private already; the socket is made private too before anyone can connect. A socket
+    // needs only read and write to be connected to, so it gets no execute bit.
+    const mode_t previous = umask(0177);
     const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     umask(previous);
     if (!bound || listen(fd, 16) != 0) {
@@ -192,15 +195,34 @@ bool ServiceServer::Listen(const std::string& socketPath, std::string& error) {
     return true;
 }
 
-void ServiceServer::Run() {
+void ServiceServer::Run(std::chrono::milliseconds idleLimit) {
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> idleSince;
     for (;;) {
+        int timeoutMs = -1;
+        if (idleLimit > std::chrono::milliseconds::zero() && m_impl->connections.empty() &&
+            !m_impl->service.IsActive()) {
+            const Clock::time_point now = Clock::now();
+            idleSince = idleSince.value_or(now);
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*idleSince + idleLimit - now);
+            if (left <= std::chrono::milliseconds::zero()) {
+                // Nothing is lost: the settings and key are in the state file, and a client that finds no
+                // socket starts the service again. The socket goes first, so that no one connects to a
+                // service that is about to end.
+                unlink(m_impl->socketPath.c_str());
+                return;
+            }
+            timeoutMs = static_cast<int>(std::min<long long>(left.count(), 60000));
+        } else {
+            idleSince.reset();
+        }
         std::vector<pollfd> fds;
         fds.push_back({m_impl->wake[0], POLLIN, 0});
         fds.push_back({m_impl->listenFd, POLLIN, 0});
         for (const Connection& connection : m_impl->connections) {
             fds.push_back({connection.fd, POLLIN | POLLRDHUP, 0});
         }
-        if (poll(fds.data(), fds.size(), -1) < 0) {
+        if (poll(fds.data(), fds.size(), timeoutMs) < 0) {
             if (errno == EINTR) {
                 continue;
             }

@@ -4,6 +4,7 @@
 
 #include "sim/wlan/WlanService.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -19,8 +20,9 @@ public:
     // Binds the socket (mode 0600; a stale socket file is replaced, so the caller must hold the service's
     // lock file). Returns false with `error` set when it cannot.
     bool Listen(const std::string& socketPath, std::string& error);
-    // Serves until SHUTDOWN or Stop. Blocks.
-    void Run();
+    // Serves until SHUTDOWN or Stop, or until it has been idle for `idleLimit` (zero: never): no connection
+    // and no active network. Blocks.
+    void Run(std::chrono::milliseconds idleLimit = std::chrono::milliseconds::zero());
     // Safe from a signal handler or another thread.
     void Stop();
 

@@ -327,6 +327,11 @@ DWORD WlanService::TakeFaultLocked(std::string_view call) {
     return code;
 }
 
+bool WlanService::IsActive() {
+    std::lock_guard lock(m_mutex);
+    return StateLocked() == wlan_hosted_network_active;
+}
+
 DWORD WlanService::StateLocked() const {
     if (!m_radioOn || !m_settings.Enabled()) {
         return wlan_hosted_network_unavailable;

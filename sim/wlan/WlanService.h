@@ -87,6 +87,9 @@ public:
     void SetArpDelay(std::chrono::milliseconds delay);
     std::optional<std::string> ResolveName(std::string_view ip);
 
+    // Whether the hosted network runs now.
+    bool IsActive();
+
     // Everything the service holds, as "field=value" lines; the key itself never appears.
     std::string Describe();
 
@@ -119,7 +122,9 @@ private:
     std::map<ListenerId, Listener> m_listeners;         // guarded by m_mutex
     ListenerId m_nextListener = 1;                      // guarded by m_mutex
     std::optional<std::chrono::steady_clock::time_point> m_arpFlushed; // guarded by m_mutex
-    std::chrono::milliseconds m_arpDelay{2000};                        // guarded by m_mutex
+    // A kernel relearns a flushed entry from the client's next packet; a client that talks now and then
+    // answers within tens of milliseconds.
+    std::chrono::milliseconds m_arpDelay{30}; // guarded by m_mutex
 };
 
 } // namespace pondwick::sim

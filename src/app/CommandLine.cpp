@@ -30,6 +30,8 @@ constexpr std::string_view kHelp =
     "  PONDWICK_HOSTD_SOCKET  the socket of the real machine's service (default /run/pondwick/hostd.sock)\n"
     "  PONDWICK_DEFAULT_KEY   the key a hotspot gets when the service holds none\n"
     "  PONDWICK_DEBUG         set to see the program's activity on standard error\n"
+    "  PONDWICK_POLICY_ROOT   the folder the sharing policy etc/pondwick/policy.reg is read under (default "
+    "/)\n"
     "\n"
     "See pondwick(1) for the settings and files.\n";
 

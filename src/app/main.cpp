@@ -1,6 +1,7 @@
 // The program's entry: the one application object and the framework's start.
 #include "app/CommandLine.h"
 #include "app/PondwickApp.h"
+#include "app/RootNotice.h"
 #include "platform/os/codepage.h"
 #include "platform/process/process.h"
 #include "res/Resources.h"
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
             {argv, static_cast<std::size_t>(argc)}, pondwick::app::ProductVersionText(), stdout, stderr)) {
         return *exitCode;
     }
+#ifndef _WIN32
+    pondwick::app::TellWhatRootGets(stderr);
+#endif
     // A windowed program has no standard streams of its own.
     pondwick::process::ActAsWindowedProgram();
 #ifdef PONDWICK_TOOLS_DIR

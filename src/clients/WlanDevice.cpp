@@ -8,6 +8,7 @@
 #include "platform/os/hex.h"
 #include "platform/os/thread.h"
 
+#include <chrono>
 #include <mutex>
 #include <utility>
 
@@ -15,8 +16,9 @@ namespace {
 
 using pondwick::os::CriticalSectionLock;
 
+// No sleep hook: the device's own pause, which a stop cuts short.
 CResolverHooks DefaultHooks() {
-    return CResolverHooks{RunConsoleCommand, Sleep, gethostbyaddr};
+    return CResolverHooks{RunConsoleCommand, nullptr, gethostbyaddr};
 }
 
 // Empty members of `hooks` take the defaults.
@@ -24,9 +26,6 @@ CResolverHooks WithDefaults(CResolverHooks hooks) {
     const CResolverHooks defaults = DefaultHooks();
     if (!hooks.runCommand) {
         hooks.runCommand = defaults.runCommand;
-    }
-    if (!hooks.sleep) {
-        hooks.sleep = defaults.sleep;
     }
     if (!hooks.lookupAddress) {
         hooks.lookupAddress = defaults.lookupAddress;
@@ -113,6 +112,18 @@ bool CWlanDevice::StartResolver() {
 
 void CWlanDevice::StopResolver() {
     InterlockedExchange(&m_bRunning, 0);
+    // Taken once after the flag is cleared, so a pause that is about to begin sees the flag instead.
+    { std::lock_guard lock(m_wakeMutex); }
+    m_wake.notify_all();
+}
+
+void CWlanDevice::PauseBeforeCycle() {
+    if (m_Hooks.sleep) {
+        m_Hooks.sleep(kPollMilliseconds);
+        return;
+    }
+    std::unique_lock lock(m_wakeMutex);
+    m_wake.wait_for(lock, std::chrono::milliseconds(kPollMilliseconds), [this] { return !IsRunFlagSet(); });
 }
 
 bool CWlanDevice::IsResolverRunning() const {
@@ -162,7 +173,7 @@ void CWlanDevice::ArpProc() {
 
     // The flag is tested between cycles only: a cycle that has begun always runs to its end.
     while (IsRunFlagSet()) {
-        m_Hooks.sleep(kPollMilliseconds);
+        PauseBeforeCycle();
         std::string output;
         m_Hooks.runCommand(TEXT("arp -a"), &output); // blocks; its result is of no use, the output says all
         const WString table = WidenArpOutput(output);

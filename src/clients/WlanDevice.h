@@ -6,11 +6,13 @@
 #include "platform/net/sockets.h"
 #include "platform/os/sync.h"
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 
-// What the resolver calls outside itself. Tests replace them; the defaults are the console runner, Sleep and
-// the socket library's reverse lookup.
+// What the resolver calls outside itself. Tests replace them; the defaults are the console runner, a pause
+// that a stop cuts short, and the socket library's reverse lookup.
 struct CResolverHooks {
     std::function<bool(LPCWSTR commandLine, std::string* output)> runCommand;
     std::function<void(DWORD milliseconds)> sleep;
@@ -37,7 +39,8 @@ public:
     // starts, so the window may drop the device at any time without waiting. Returns false when no thread
     // could be started; the flag then stays set, as there is no resolver to clear it.
     bool StartResolver();
-    // Window thread. Asks the resolver to end after its current cycle.
+    // Window thread. Asks the resolver to end after its current cycle; a cycle still in its pause goes on at
+    // once, so that the window, which waits for the end, is not kept waiting for the pause.
     void StopResolver();
     // True until the resolver has ended (its last step clears the handle); a window that has stopped the
     // resolver polls this before it treats the device as finished.
@@ -64,6 +67,8 @@ private:
     // The resolver's last step: clears the flag, then the handle (closing it).
     void EndResolver();
     void SetIpAddress(WStringView ip);
+    // The pause at the start of each cycle.
+    void PauseBeforeCycle();
 
     CResolverHooks m_Hooks; // set before the resolver starts, read only by it afterwards
 
@@ -75,4 +80,7 @@ private:
 
     HANDLE volatile m_hThread = nullptr; // interlocked; stored by the starter, cleared by the resolver's end
     volatile LONG m_bRunning = 0; // interlocked; set and cleared by the window, cleared by the resolver
+    // Wakes the default pause when the flag is cleared.
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
 };

@@ -115,7 +115,10 @@ HRESULT CPondwickDlg::StartHotspot() {
         m_EditSsid.GetWindowText(ssid);
         if (!connectionKnown || ssid != m_strSsid || m_nMaxClients != m_nMaxPeers) {
             const bool savedPolicyAllowed = m_bIcsPolicyAllowed;
-            if (startFirst) {
+            // Without the rights to share there is no manager to re-create, and a new one would let the
+            // refresh button fill the disabled list.
+            const bool recreate = startFirst && m_bIsAdmin && m_bIcsPolicyAllowed;
+            if (recreate) {
                 // The sharing service keeps a hold on the hosted adapter while it lives; it must let go while
                 // the adapter's settings change. The flag keeps the availability handler away from it.
                 m_bIcsPolicyAllowed = false;
@@ -127,7 +130,7 @@ HRESULT CPondwickDlg::StartHotspot() {
                 m_strSsid = ssid;
                 m_nMaxPeers = m_nMaxClients;
             }
-            if (startFirst) {
+            if (recreate) {
                 m_hrIcsCreate = CIcsController::Create(m_pIcsController); // its failure is told at sharing
                 m_bIcsPolicyAllowed = savedPolicyAllowed;
             }

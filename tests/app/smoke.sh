@@ -16,8 +16,17 @@ if ! command -v xvfb-run >/dev/null; then
     exit 1
 fi
 unset QT_QPA_PLATFORM
+# Without XDG_RUNTIME_DIR (a root shell, su) the toolkit's own warning about it must not reach the person.
 PONDWICK_SCREENSHOT="$output" PONDWICK_SCREENSHOT_DELAY_MS=500 \
-    xvfb-run -a -s "-screen 0 1024x768x24" "$program"
+    env -u XDG_RUNTIME_DIR xvfb-run -a -s "-screen 0 1024x768x24" "$program" 2>"$work/stderr"
+if grep XDG_RUNTIME_DIR "$work/stderr" >&2; then
+    exit 1
+fi
+# Run as root, it says what that means.
+if [ "$(id -u)" -eq 0 ] && ! grep -q '^pondwick: running as root' "$work/stderr"; then
+    echo "run as root, the program did not say what that does" >&2
+    exit 1
+fi
 test -s "$output"
 # A PNG starts with its signature.
 head -c 8 "$output" | od -An -tx1 | tr -d ' \n' | grep -qx '89504e470d0a1a0a'

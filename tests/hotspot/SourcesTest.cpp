@@ -58,5 +58,36 @@ TEST_F(SourcesTest, WithoutAnySourceTheHotspotStartsWithoutSharingOrMessage) {
     });
 }
 
+TEST_F(SourcesTest, WithoutTheRightsToShareRefreshLeavesTheListEmpty) {
+    static const struct {
+        const char* what;
+        bool administrator;
+        const char* policy; // empty: no store
+    } kCases[] = {
+        {"not an administrator", false, ""},
+        {"policy forbids", true,
+         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Policies\\Microsoft\\Windows\\Network Connections]\n"
+         "\"NC_ShowSharedAccessUI\"=dword:00000000\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        // A system that starts the network before sharing re-creates the sharing manager around a change of
+        // name; without the rights to share there must be none to re-create.
+        SetMachine(c.administrator, 10, 0);
+        SetPolicy(c.policy);
+        m_boxes.clear();
+        HotspotDlg window;
+        ui::test::RunModal(window, [&] {
+            window.m_EditSsid.SetWindowText(TEXT("Renamed"));
+            ui::test::ClickButton(window.m_BtnStart);
+            ASSERT_TRUE(window.m_bHostedNetworkStarted);
+            ui::test::ClickButton(window.m_BtnStop);
+            ui::test::ClickButton(window.m_BtnRefresh);
+            EXPECT_EQ(window.m_ComboSource.GetCount(), 0);
+            EXPECT_FALSE(window.m_ComboSource.IsWindowEnabled());
+        });
+    }
+}
+
 } // namespace
 } // namespace pondwick::test

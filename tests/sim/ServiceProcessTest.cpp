@@ -4,6 +4,7 @@
 #include "platform/os/fault.h"
 #include "platform/win/errors.h"
 #include "sim/common/SimPaths.h"
+#include "sim/wlan/SimClient.h"
 #include "support/TestEnvironment.h"
 #include "wlan/WlanHostedNetwork.h"
 
@@ -113,8 +114,10 @@ TEST_F(ServiceProcessTest, APersonDrivesTheServiceWhileTheManagerWatches) {
         manager.DetachSink();
     }
     struct stat info {};
-    ASSERT_EQ(stat((m_dir + "/wlansvc.state").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    for (const char* file : {"/wlansvc.state", "/wlansvc.sock"}) {
+        ASSERT_EQ(stat((m_dir + file).c_str(), &info), 0) << file;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
+    }
 
     // The settings outlive the service process.
     EXPECT_EQ(Control("stop").text, "stopped\n");
@@ -127,6 +130,30 @@ TEST_F(ServiceProcessTest, APersonDrivesTheServiceWhileTheManagerWatches) {
     EXPECT_EQ(name, TEXT("Integration"));
     EXPECT_EQ(peers, 2u);
     EXPECT_EQ(Control("bogus").status, 2);
+}
+
+TEST_F(ServiceProcessTest, StatusOfAStoppedServiceStartsNothing) {
+    const Output status = Control("status");
+    EXPECT_EQ(status.status, 3);
+    EXPECT_EQ(status.text, "not running\n");
+    EXPECT_EQ(Control("stop").text, "not running\n") << "status started the service";
+}
+
+TEST_F(ServiceProcessTest, HelpSaysTheStatusNeverShowsTheKey) {
+    EXPECT_NE(Control("help").text.find("(never the key)"), std::string::npos);
+}
+
+TEST_F(ServiceProcessTest, AnIdleServiceEndsByItselfButNotWhileItsNetworkRuns) {
+    pondwick::test::ScopedEnv idle{"PONDWICK_SIMD_IDLE_MS", std::string("200")};
+    ASSERT_EQ(Control("network start").status, 0);
+    // Nothing is connected now, but the network runs.
+    EXPECT_FALSE(pondwick::sim::WaitForServiceExit(1000));
+    ASSERT_EQ(Control("network stop").status, 0);
+    EXPECT_TRUE(pondwick::sim::WaitForServiceExit(20000));
+    EXPECT_EQ(Control("stop").text, "not running\n");
+    // The settings outlive it, in its state file.
+    ASSERT_EQ(Control("start").status, 0);
+    EXPECT_NE(Control("status").text.find("enabled=1\n"), std::string::npos);
 }
 
 // The thread that reads the service's events is a platform thread: when it cannot start, opening fails with

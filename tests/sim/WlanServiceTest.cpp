@@ -112,6 +112,16 @@ TEST(WlanService, RequestsAndTheirReplies) {
     }
 }
 
+// A client's entry comes back after a flush as a kernel relearns it, not seconds later: the window shows a
+// client's address within its resolver's next look.
+TEST(WlanService, AFlushedEntryIsRelearnedWithinTensOfMilliseconds) {
+    WlanService service;
+    const std::string status = service.Describe();
+    const std::size_t at = status.find("arp_delay_ms=");
+    ASSERT_NE(at, std::string::npos) << status;
+    EXPECT_LT(std::stol(status.substr(at + 13)), 100);
+}
+
 TEST(WlanService, NotificationsFollowEveryTransition) {
     static const struct {
         const char* what;

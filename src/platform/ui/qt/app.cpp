@@ -4,6 +4,7 @@
 #include "platform/os/debug.h"
 #include "platform/ui/edge.h"
 #include "platform/ui/qt/dialog_peer.h"
+#include "platform/ui/qt/toolkit_messages.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,7 @@ BOOL CWinApp::InitInstance() {
 namespace pondwick::ui {
 
 int AfxWinMain(int argc, char** argv, const ResourceModule& resources) {
+    detail::FilterToolkitMessages();
     QApplication application(argc, argv);
     SetResourceModule(&resources);
     if (const char* path = std::getenv("PONDWICK_SCREENSHOT"); path != nullptr && *path != '\0') {
