@@ -168,8 +168,8 @@ TEST(CommandLine, SimulatedChoosesTheSimulatedMachineAndStartsTheWindow) {
 
 TEST(CommandLine, HelpNamesTheSettingsThatChooseTheMachine) {
     const Outcome outcome = RunProgram({"--help"});
-    for (const char* name :
-         {"PONDWICK_ENVIRONMENT", "PONDWICK_HOSTD_SOCKET", "PONDWICK_POLICY_ROOT", "--version", "--simulated"}) {
+    for (const char* name : {"PONDWICK_ENVIRONMENT", "PONDWICK_HOSTD_SOCKET", "PONDWICK_POLICY_ROOT",
+                             "--version", "--simulated"}) {
         EXPECT_NE(outcome.out.find(name), std::string::npos) << name;
     }
 }
