@@ -1,6 +1,7 @@
 // The simulated wireless service hosted in the test process, through its text protocol.
 #include "sim/wlan/WlanService.h"
 
+#include "platform/wlansvc/protocol/Diagnosis.h"
 #include "platform/wlansvc/wlanapi.h"
 #include "sim/common/SimPaths.h"
 #include "sim/wlan/CommandHandler.h"
@@ -110,6 +111,30 @@ TEST(WlanService, RequestsAndTheirReplies) {
         WlanService service;
         EXPECT_EQ(Send(service, c.requests), c.reply);
     }
+}
+
+// The diagnosis names what the simulated world holds against a hotspot, and the command that clears it.
+TEST(WlanService, DiagnosisNamesTheRadioTheEnableFlagAndEachFailure) {
+    WlanService service;
+    const auto problems = [&service] {
+        std::string text;
+        const auto checks =
+            pondwick::wlansvc::protocol::ParseDiagnosisReply(HandleCommand(service, "DIAGNOSE"));
+        EXPECT_TRUE(checks);
+        for (const auto& check :
+             checks.value_or(std::vector<pondwick::wlansvc::protocol::DiagnosisCheck>{})) {
+            if (check.state == pondwick::wlansvc::protocol::CheckState::Problem) {
+                text += check.facts + ": " + check.advice + "\n";
+            }
+        }
+        return text;
+    };
+    EXPECT_EQ(problems(), "");
+    Send(service, {"RADIO off", "ENABLE 0", "FAULT WlanHostedNetworkStartUsing 1610 always"});
+    EXPECT_EQ(problems(), "the simulated radio is off: Switch it on: pondwick-sim radio on\n"
+                          "the hosted network is disallowed: Allow it: pondwick-sim allow\n"
+                          "WlanHostedNetworkStartUsing fails with 1610 always: Clear it: pondwick-sim clear "
+                          "WlanHostedNetworkStartUsing\n");
 }
 
 TEST(WlanService, NotificationsFollowEveryTransition) {
