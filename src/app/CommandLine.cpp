@@ -1,6 +1,7 @@
 // The window program's few options. Only portable code lives here: it runs before anything of the window.
 #include "app/CommandLine.h"
 
+#include "diagnosis/MachineDiagnosis.h"
 #include "res/Resources.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@ constexpr std::string_view kHelp =
     "\n"
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
+    "  --diagnose     say why a hotspot would not work here and exit (1 when something is wrong)\n"
     "\n"
     "Environment:\n"
     "  PONDWICK_ENVIRONMENT   sim (the default) for the simulated machine, linux for the real one\n"
@@ -79,6 +81,9 @@ std::optional<int> HandleCommandLine(std::span<char* const> args, const std::str
         if (argument == "--version" || argument == "-V") {
             std::fprintf(out, "pondwick %s\n", version.c_str());
             return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1;
+        }
+        if (argument == "--diagnose") {
+            return diagnosis::RunDiagnoseCommand(out);
         }
         if (const ToolkitOption* option = FindToolkitOption(argument); option != nullptr) {
             if (option->takesValue && argument.find('=') == std::string_view::npos) {
