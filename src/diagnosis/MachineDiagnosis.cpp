@@ -1,10 +1,12 @@
 #include "diagnosis/MachineDiagnosis.h"
 
-#include "platform/machine/machine.h"
 #include "platform/win/errors.h"
+#include "platform/wlansvc/backend.h"
 
-#ifndef _WIN32
-#include "platform/wlansvc/protocol/ServiceClient.h"
+#ifdef _WIN32
+#include "platform/machine/windows/windows_machine.h"
+#else
+#include "platform/machine/machine.h"
 #endif
 
 #include <string>
@@ -13,53 +15,53 @@ namespace pondwick::diagnosis {
 
 namespace {
 
-#ifndef _WIN32
-// The service looks at the whole computer (it runs nmcli and nft with their own limits): more than a plain
-// request's time.
-constexpr int kDiagnoseTimeoutMs = 20000;
-
 DiagnosisCheck ServiceProblem(std::string facts, std::string advice) {
     return {"service", CheckState::Problem, std::move(facts), std::move(advice)};
 }
+
+// What keeps the machine's service from answering, in the terms of that machine.
+DiagnosisCheck Unreachable(DWORD error) {
+#ifdef _WIN32
+    return ServiceProblem("the wireless service did not answer (error " + std::to_string(error) + ")",
+                          "Restart the computer's wireless service.");
+#else
+    if (error == ERROR_ACCESS_DENIED) {
+        std::string group;
+        machine::CurrentMachine().IsRefusedByServiceGroup(group);
+        const std::string name = group.empty() ? "GROUP" : group;
+        return ServiceProblem("the hotspot service refuses this user",
+                              "Join the service's group (sudo adduser $USER " + name +
+                                  "), then log out and log in again.");
+    }
+    const std::string path = machine::CurrentMachine().WirelessEndpoint()->SocketPath();
+    const std::string facts = "no hotspot service answers at " + (path.empty() ? std::string("-") : path) +
+                              " (error " + std::to_string(error) + ")";
+    if (machine::CurrentMachineChoice().kind == machine::MachineKind::Linux) {
+        return ServiceProblem(facts, "Start it: sudo systemctl start pondwick-hostd.socket");
+    }
+    return ServiceProblem(facts, "Check that pondwick-simd is installed beside the program.");
 #endif
+}
 
 } // namespace
 
 std::vector<DiagnosisCheck> DiagnoseMachine() {
 #ifdef _WIN32
-    return DiagnoseThroughApi();
-#else
-    machine::Machine& machine = machine::CurrentMachine();
-    const auto endpoint = machine.WirelessEndpoint();
-    const std::string path = endpoint->SocketPath();
-    const DWORD running = endpoint->EnsureRunning();
-    if (running == ERROR_ACCESS_DENIED) {
-        std::string group;
-        machine.IsRefusedByServiceGroup(group);
-        return {ServiceProblem("the hotspot service at " + path + " refuses this user",
-                               "Join the service's group" + (group.empty() ? std::string() : " " + group) +
-                                   " (sudo adduser $USER " + (group.empty() ? "GROUP" : group) +
-                                   "), then log out and in again.")};
+    // The system's own calls do not pass through a backend: the default one is the simulation's.
+    if (!wlansvc::TestingBackendInstalled() && &machine::CurrentWindowsMachine() == &machine::SystemMachine()) {
+        return DiagnoseThroughApi();
     }
-    if (running != ERROR_SUCCESS || path.empty()) {
-        return {ServiceProblem("no hotspot service answers at " + (path.empty() ? std::string("-") : path),
-                               "Start it: sudo systemctl start pondwick-hostd.socket")};
-    }
-    wlansvc::protocol::ServiceClient client;
-    std::string reply;
-    if (client.Connect(path) != 0 || client.Request("DIAGNOSE", reply, kDiagnoseTimeoutMs) != 0) {
-        return {ServiceProblem("the hotspot service at " + path + " did not answer the diagnosis",
-                               "Restart it: sudo systemctl restart pondwick-hostd.service")};
-    }
-    auto checks = wlansvc::protocol::ParseDiagnosisReply(reply);
-    if (!checks || checks->empty()) {
-        return {ServiceProblem("the hotspot service answered \"" + reply.substr(0, 40) + "\"",
-                               "Update the service to the program's version.")};
-    }
-    checks->insert(checks->begin(),
-                   {"service", CheckState::Ok, "the hotspot service answers at " + path, {}});
-    return std::move(*checks);
 #endif
+    std::vector<DiagnosisCheck> checks;
+    const DWORD error = wlansvc::CurrentBackend().Diagnose(checks);
+    if (error == ERROR_NOT_SUPPORTED) {
+        return DiagnoseThroughApi();
+    }
+    if (error != ERROR_SUCCESS) {
+        return {Unreachable(error)};
+    }
+    checks.insert(checks.begin(), {"service", CheckState::Ok, "the wireless service answers", {}});
+    return checks;
 }
 
 int RunDiagnoseCommand(std::FILE* out) {

@@ -1,12 +1,18 @@
 // Choosing the backend the hosted-network calls use. Only portable code lives here.
 #include "platform/wlansvc/backend.h"
 
+#include "platform/win/errors.h"
+
 #include <atomic>
 
 namespace pondwick::wlansvc {
 
 namespace {
 std::atomic<Backend*> g_testBackend{nullptr};
+}
+
+DWORD Backend::Diagnose(std::vector<protocol::DiagnosisCheck>&) {
+    return ERROR_NOT_SUPPORTED;
 }
 
 Backend& CurrentBackend() {
