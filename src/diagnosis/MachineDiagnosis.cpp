@@ -48,7 +48,8 @@ DiagnosisCheck Unreachable(DWORD error) {
 std::vector<DiagnosisCheck> DiagnoseMachine() {
 #ifdef _WIN32
     // The system's own calls do not pass through a backend: the default one is the simulation's.
-    if (!wlansvc::TestingBackendInstalled() && &machine::CurrentWindowsMachine() == &machine::SystemMachine()) {
+    if (!wlansvc::TestingBackendInstalled() &&
+        &machine::CurrentWindowsMachine() == &machine::SystemMachine()) {
         return DiagnoseThroughApi();
     }
 #endif

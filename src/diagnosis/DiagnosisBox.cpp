@@ -1,0 +1,49 @@
+#include "diagnosis/DiagnosisBox.h"
+
+#include "diagnosis/MachineDiagnosis.h"
+#include "platform/os/codepage.h"
+#include "platform/ui/message_box.h"
+
+namespace pondwick::diagnosis {
+
+CString DiagnosisBoxText(const std::vector<DiagnosisCheck>& checks) {
+    std::string problems;
+    std::string unknown;
+    std::string fine;
+    for (const DiagnosisCheck& check : checks) {
+        const std::string facts = check.facts.empty() ? check.id : check.facts;
+        switch (check.state) {
+        case CheckState::Problem:
+            problems += "\xE2\x9C\x97 " + facts + "\n    " + check.advice + "\n";
+            break;
+        case CheckState::Unknown:
+            unknown += "? " + facts + "\n";
+            break;
+        case CheckState::Ok:
+            fine += "\xE2\x9C\x93 " + facts + "\n";
+            break;
+        }
+    }
+    std::string text = problems.empty() ? "Nothing found that would stop the hotspot.\n"
+                                        : "What stops the hotspot, and what to do:\n\n" + problems;
+    if (!unknown.empty()) {
+        text += "\nCould not be told:\n" + unknown;
+    }
+    if (!fine.empty()) {
+        text += "\nFine:\n" + fine;
+    }
+    while (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    return os::Utf8ToUtf16(text);
+}
+
+void ShowDiagnosisBox(CWnd& owner) {
+    owner.BeginWaitCursor();
+    const std::vector<DiagnosisCheck> checks = DiagnoseMachine();
+    owner.EndWaitCursor();
+    AfxMessageBox(DiagnosisBoxText(checks).c_str(),
+                  wlansvc::protocol::HasProblem(checks) ? MB_ICONEXCLAMATION : MB_ICONINFORMATION);
+}
+
+} // namespace pondwick::diagnosis
