@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The doctor on what the namespaces can show: a foreign nft table that drops the hotspot's input, a foreign
+# DHCP server, no default route, a subnet collision and a missing hostapd each give their problem and
+# sentence through `pondwick --diagnose`; the firewall's fix, applied, clears its problem. The interface is a
+# wire, so the radio's checks cannot tell (they are tested on built messages in hostd_tests).
+# Usage: doctor.sh BUILD_FOLDER. Root only; skips otherwise.
+set -euo pipefail
+BUILD=$(cd "${1:?usage: doctor.sh BUILD_FOLDER}" && pwd)
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: the doctor's namespace tests need root"
+    exit 0
+fi
+probe="pwk-probe-$$"
+if ! ip netns add "$probe" 2>/dev/null; then
+    echo "SKIP: network namespaces are not available here"
+    exit 0
+fi
+ip netns del "$probe"
+
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+trap teardown EXIT
+trap 'exit 1' INT TERM HUP
+PROGRAM="$BUILD/src/app/pondwick"
+failures=0
+not() { ! "$@"; }
+check() {
+    local what=$1; shift
+    if "$@" >/dev/null 2>&1; then
+        echo "ok   $what"
+    else
+        echo "FAIL $what" >&2
+        sed 's/^/     /' "$T/report" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+# diagnose: the program's report on the service in $T/report; its exit code in $T/code.
+diagnose() {
+    local code=0
+    PONDWICK_ENVIRONMENT=linux PONDWICK_HOSTD_SOCKET="$SOCK" "$PROGRAM" --diagnose >"$T/report" 2>&1 || code=$?
+    echo "$code" >"$T/code"
+}
+says() { grep -qF -- "$1" "$T/report"; }
+exit_is() { [ "$(cat "$T/code")" = "$1" ]; }
+
+make_network
+write_config "$T/hostd.conf"
+start_hostd "$T/hostd.conf"
+
+# The namespace has no default route to begin with.
+diagnose
+check "no default route is a problem with its sentence" says "[problem] upstream: no default route"
+check "  and says what to do" says "Connect the computer to the Internet (the network to share) first"
+check "  and the report exits 1" exit_is 1
+in_ns hs ip route add default via 198.51.100.1
+diagnose
+check "with a default route nothing is wrong" exit_is 0
+check "  and the route is named" says "[ok]      upstream: default route through up0 via 198.51.100.1"
+check "  the wire's radio checks cannot tell" says "[?]       ap_mode: no radio"
+
+# A foreign table whose input chain drops by policy: named with its chain and the fix in nft's terms.
+in_ns hs nft -f - <<'NFT'
+table inet guard {
+    chain input { type filter hook input priority 0; policy drop; }
+}
+NFT
+diagnose
+check "a foreign input drop is a problem" says "[problem] firewall: table inet guard, chain input drops the devices' DHCP and DNS"
+check "  with the fix in the blocking table's terms" says 'sudo nft insert rule inet guard input iifname "hs0" accept'
+check "  which the service did not apply" not in_ns hs sh -c "nft list chain inet guard input | grep -q iifname"
+in_ns hs nft insert rule inet guard input iifname "hs0" accept
+diagnose
+check "the fix applied clears the problem" says "[ok]      firewall:"
+in_ns hs nft delete table inet guard
+
+# Another DHCP server on all addresses.
+ip netns exec "$P-hs" socat -u UDP4-RECV:67,reuseaddr /dev/null &
+foreign=$!
+await_ok 5 "the foreign server to bind" in_ns hs sh -c "ss -uln | grep -q ':67 '"
+diagnose
+check "a foreign DHCP server is named" says "[problem] dhcp_port: socat (pid $foreign) holds UDP 67 on all addresses"
+check "  with the sentence" says "Stop socat or make it listen only on its own interfaces"
+kill "$foreign"
+wait "$foreign" 2>/dev/null || true
+
+# An address on the hotspot's interface inside the upstream's network.
+in_ns hs ip addr add 198.51.100.5/24 dev hs0
+diagnose
+check "a subnet collision is a problem" says "[problem] subnet: 198.51.100.0/24 on hs0 collides with 198.51.100.0/24"
+check "  with the command that removes the address" says "sudo ip addr del 198.51.100.5/24 dev hs0"
+in_ns hs ip addr del 198.51.100.5/24 dev hs0
+
+# A hostapd that is not there.
+stop_hostd
+write_config "$T/hostd.conf" "hostapd=$T/missing/hostapd"
+start_hostd "$T/hostd.conf"
+diagnose
+check "a missing hostapd is a problem" says "[problem] hostapd: hostapd=$T/missing/hostapd in the settings is not a program"
+check "  that names the Debian package" says "sudo apt install hostapd"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures doctor check(s) failed" >&2
+    exit 1
+fi
+echo "doctor: all checks passed"
