@@ -129,8 +129,10 @@ std::vector<DiagnosisCheck> Diagnose(const Config& config, const std::string& in
     checks.push_back(CheckInterface(config.interface, interface, exists));
     if (config.driver == "wired") {
         for (const char* id : {"ap_mode", "station_ap", "channel"}) {
-            checks.push_back(
-                {id, CheckState::Unknown, "no radio: the interface is driven as a wire (tests)", {}});
+            checks.push_back({id,
+                              CheckState::Unknown,
+                              "no radio: " + interface + " is driven as a wire (driver=wired)",
+                              {}});
         }
     } else {
         for (DiagnosisCheck& check : CheckRadio(ReadRadios(), interface, config.channel)) {

@@ -11,26 +11,29 @@ CString DiagnosisBoxText(const std::vector<DiagnosisCheck>& checks) {
     std::string unknown;
     std::string fine;
     for (const DiagnosisCheck& check : checks) {
-        const std::string facts = check.facts.empty() ? check.id : check.facts;
+        // A problem's facts say what is wrong by themselves; elsewhere the check's name says what they are
+        // of.
+        const std::string named = check.id + (check.facts.empty() ? "" : ": " + check.facts);
         switch (check.state) {
         case CheckState::Problem:
-            problems += "\xE2\x9C\x97 " + facts + "\n    " + check.advice + "\n";
+            problems += "\xE2\x9C\x97 " + (check.facts.empty() ? check.id : check.facts) + "\n    " +
+                        check.advice + "\n\n";
             break;
         case CheckState::Unknown:
-            unknown += "? " + facts + "\n";
+            unknown += "? " + named + "\n";
             break;
         case CheckState::Ok:
-            fine += "\xE2\x9C\x93 " + facts + "\n";
+            fine += "\xE2\x9C\x93 " + named + "\n";
             break;
         }
     }
     std::string text = problems.empty() ? "Nothing found that would stop the hotspot.\n"
                                         : "What stops the hotspot, and what to do:\n\n" + problems;
     if (!unknown.empty()) {
-        text += "\nCould not be told:\n" + unknown;
+        text += std::string(problems.empty() ? "\n" : "") + "Could not be told:\n" + unknown + "\n";
     }
     if (!fine.empty()) {
-        text += "\nFine:\n" + fine;
+        text += std::string(problems.empty() && unknown.empty() ? "\n" : "") + "Fine:\n" + fine;
     }
     while (!text.empty() && text.back() == '\n') {
         text.pop_back();
