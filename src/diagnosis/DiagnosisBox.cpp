@@ -41,12 +41,27 @@ CString DiagnosisBoxText(const std::vector<DiagnosisCheck>& checks) {
     return os::Utf8ToUtf16(text);
 }
 
-void ShowDiagnosisBox(CWnd& owner) {
+namespace {
+
+void Show(CWnd& owner, bool onlyProblems) {
     owner.BeginWaitCursor();
     const std::vector<DiagnosisCheck> checks = DiagnoseMachine();
     owner.EndWaitCursor();
+    if (onlyProblems && !wlansvc::protocol::HasProblem(checks)) {
+        return;
+    }
     AfxMessageBox(DiagnosisBoxText(checks).c_str(),
                   wlansvc::protocol::HasProblem(checks) ? MB_ICONEXCLAMATION : MB_ICONINFORMATION);
+}
+
+} // namespace
+
+void ShowDiagnosisBox(CWnd& owner) {
+    Show(owner, false);
+}
+
+void ShowDiagnosisBoxOnProblem(CWnd& owner) {
+    Show(owner, true);
 }
 
 } // namespace pondwick::diagnosis

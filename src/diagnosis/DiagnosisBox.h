@@ -14,5 +14,7 @@ CString DiagnosisBoxText(const std::vector<wlansvc::protocol::DiagnosisCheck>& c
 
 // Asks the machine (with the wait cursor over `owner`) and shows the box. Blocks.
 void ShowDiagnosisBox(CWnd& owner);
+// After a failure's own box: the diagnosis box, when the machine finds something wrong.
+void ShowDiagnosisBoxOnProblem(CWnd& owner);
 
 } // namespace pondwick::diagnosis

@@ -266,7 +266,7 @@ TEST_F(MainWindowTest, StartUpSetsIconsLimitsAndTheWindowMenu) {
 
 // The diagnosis box names what the machine holds against a hotspot, with the sentence that clears it, and
 // leaves the window as it was.
-TEST_F(MainWindowTest, WindowMenuDiagnosisNamesEachProblemAndItsFix) {
+TEST_F(MainWindowTest, DiagnosisFollowsTheUnavailableBoxAndIsInTheWindowMenu) {
     m_service.SetRadio(false);
     ASSERT_EQ(m_service.SetFault("WlanHostedNetworkStartUsing", 1610, pondwick::sim::FaultMode::Always), 0u);
     WithWindow([&] {
@@ -276,10 +276,11 @@ TEST_F(MainWindowTest, WindowMenuDiagnosisNamesEachProblemAndItsFix) {
         EXPECT_TRUE(pondwick::ui::test::ChooseWindowMenuItem(dlg, TEXT("&Diagnose...")));
         EXPECT_FALSE(pondwick::ui::test::HasEnded(dlg));
     });
-    // The radio that is off has had the window say at start why the network is unavailable; the box asked
-    // for comes after that one.
-    ASSERT_EQ(boxes.size(), 2u);
-    const WString text = boxes[1].text;
+    // The radio that is off has had the window say at start why the network is unavailable, and the
+    // diagnosis come after that box; the box asked for from the menu is the same diagnosis.
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[1].text, boxes[2].text);
+    const WString text = boxes[2].text;
     EXPECT_TRUE(text.starts_with(TEXT("What stops the hotspot, and what to do:")))
         << pondwick::os::Utf16ToUtf8(text);
     for (const WCHAR* part :
