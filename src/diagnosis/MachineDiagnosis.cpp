@@ -3,9 +3,7 @@
 #include "platform/win/errors.h"
 #include "platform/wlansvc/backend.h"
 
-#ifdef _WIN32
-#include "platform/machine/windows/windows_machine.h"
-#else
+#ifndef _WIN32
 #include "platform/machine/machine.h"
 #endif
 
@@ -19,7 +17,7 @@ DiagnosisCheck ServiceProblem(std::string facts, std::string advice) {
     return {"service", CheckState::Problem, std::move(facts), std::move(advice)};
 }
 
-// What keeps the machine's service from answering, in the terms of that machine.
+// What keeps the machine's service from answering.
 DiagnosisCheck Unreachable(DWORD error) {
 #ifdef _WIN32
     return ServiceProblem("the wireless service did not answer (error " + std::to_string(error) + ")",
@@ -34,27 +32,18 @@ DiagnosisCheck Unreachable(DWORD error) {
                                   "), then log out and log in again.");
     }
     const std::string path = machine::CurrentMachine().WirelessEndpoint()->SocketPath();
-    const std::string facts = "no hotspot service answers at " + (path.empty() ? std::string("-") : path) +
-                              " (error " + std::to_string(error) + ")";
-    if (machine::CurrentMachineChoice().kind == machine::MachineKind::Linux) {
-        return ServiceProblem(facts, "Start it: sudo systemctl start pondwick-hostd.socket");
-    }
-    return ServiceProblem(facts, "Check that pondwick-simd is installed beside the program.");
+    return ServiceProblem("no wireless service answers at " + (path.empty() ? std::string("-") : path) +
+                              " (error " + std::to_string(error) + ")",
+                          "Start the hotspot service: sudo systemctl start pondwick-hostd.socket (the "
+                          "simulated machine's starts by itself when pondwick-simd is installed).");
 #endif
 }
 
 } // namespace
 
 std::vector<DiagnosisCheck> DiagnoseMachine() {
-#ifdef _WIN32
-    // The system's own calls do not pass through a backend: the default one is the simulation's.
-    if (!wlansvc::TestingBackendInstalled() &&
-        &machine::CurrentWindowsMachine() == &machine::SystemMachine()) {
-        return DiagnoseThroughApi();
-    }
-#endif
     std::vector<DiagnosisCheck> checks;
-    const DWORD error = wlansvc::CurrentBackend().Diagnose(checks);
+    const DWORD error = wlansvc::DiagnoseWirelessService(checks);
     if (error == ERROR_NOT_SUPPORTED) {
         return DiagnoseThroughApi();
     }

@@ -15,6 +15,13 @@ DWORD Backend::Diagnose(std::vector<protocol::DiagnosisCheck>&) {
     return ERROR_NOT_SUPPORTED;
 }
 
+#ifndef _WIN32
+// On Windows the calls may go to the system's own library instead: native_wlanapi.cpp decides there.
+DWORD DiagnoseWirelessService(std::vector<protocol::DiagnosisCheck>& checks) {
+    return CurrentBackend().Diagnose(checks);
+}
+#endif
+
 Backend& CurrentBackend() {
     Backend* backend = g_testBackend.load();
     return backend != nullptr ? *backend : DefaultBackend();

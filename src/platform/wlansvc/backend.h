@@ -90,6 +90,9 @@ public:
 
 // The backend the calls use: the one installed for tests, otherwise the default for this platform.
 Backend& CurrentBackend();
+// The diagnosis of the wireless service the calls use (CurrentBackend's), or ERROR_NOT_SUPPORTED when the
+// calls go to a service that gives none: Windows' own. Blocks.
+DWORD DiagnoseWirelessService(std::vector<protocol::DiagnosisCheck>& checks);
 // For tests: routes every later WlanOpenHandle to `backend` (not owned); null restores the default. Handles
 // already open keep their backend.
 void SetBackendForTesting(Backend* backend);
