@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The doctor on what the namespaces can show: a foreign nft table that drops the hotspot's input, a foreign
 # DHCP server, no default route, a subnet collision and a missing hostapd each give their problem and
-# sentence through `pondwick --diagnose`; the firewall's fix, applied, clears its problem. The interface is a
-# wire, so the radio's checks cannot tell (they are tested on built messages in hostd_tests).
+# sentence through `pondwick --diagnose`; the firewall's fix, run as the report gives it, clears its problem
+# and lets a device get a lease and reach the Internet. The interface is a wire, so the radio's checks cannot
+# tell (they are tested on built messages in hostd_tests).
 # Usage: doctor.sh BUILD_FOLDER. Root only; skips otherwise.
 set -euo pipefail
 BUILD=$(cd "${1:?usage: doctor.sh BUILD_FOLDER}" && pwd)
@@ -91,6 +92,33 @@ diagnose
 check "a subnet collision is a problem" says "[problem] subnet: 198.51.100.0/24 on hs0 collides with 198.51.100.0/24"
 check "  with the command that removes the address" says "sudo ip addr del 198.51.100.5/24 dev hs0"
 in_ns hs ip addr del 198.51.100.5/24 dev hs0
+
+# The firewall's fix, run as the report gives it, makes the hotspot work end to end: a device that gets no
+# lease through the foreign drop gets one once it is applied, and its traffic leaves through the NAT.
+in_ns hs nft -f - <<'NFT'
+table inet guard {
+    chain input { type filter hook input priority 0; policy drop; }
+}
+NFT
+"$CLIENT" "$SOCK" --events >"$T/events" &
+await_ok 5 "the event stream" grep -qx attached "$T/events"
+req START >/dev/null
+await_ok 10 "the state change to active" events_has "state 1 2 17"
+connection_guids
+req SHARE "$up_guid" public >/dev/null
+req SHARE "$hs_guid" private >/dev/null
+device_join 1
+await_ok 40 "device 1's join event" events_has "peer 02-AA-00-00-00-01 joined"
+check "through the foreign drop the device gets no lease" \
+    not in_ns d1 busybox udhcpc -f -q -n -t 2 -T 1 -i eth0 -s "$T/udhcpc.sh"
+diagnose
+check "the service's own dnsmasq is no foreign DHCP server" says "[ok]      dhcp_port:"
+fix=$(sed -n 's/.*its own): sudo //p' "$T/report")
+check "the report gives the fix" test -n "$fix"
+in_ns hs sh -c "$fix"
+device_lease 1 phone-1 || true
+check "with the fix the device gets a lease" test -n "$(device_ip 1)"
+check "  and reaches the Internet through the NAT" test "$(nat_peer 1)" = 198.51.100.2
 
 # A hostapd that is not there.
 stop_hostd
