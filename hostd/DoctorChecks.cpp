@@ -121,6 +121,17 @@ std::vector<DiagnosisCheck> CheckRadio(const std::optional<RadioSnapshot>& snaps
         }
     }
     const Radio* radio = hotspot != nullptr ? FindRadio(*snapshot, hotspot->radio) : nullptr;
+    if (snapshot && hotspot == nullptr && !interface.empty()) {
+        // The kernel has wireless drivers, but none of them drives this interface.
+        checks.push_back(
+            Make("ap_mode", CheckState::Problem, interface + " is not a wireless interface",
+                 "Name a Wi-Fi interface with interface= in /etc/pondwick/hostd.conf (iw dev lists "
+                 "them)."));
+        for (const char* id : {"station_ap", "channel"}) {
+            checks.push_back(Make(id, CheckState::Unknown, interface + " has no radio"));
+        }
+        return checks;
+    }
     if (radio == nullptr) {
         const std::string facts = !snapshot ? "the kernel has no wireless driver loaded (no nl80211)"
                                             : (interface.empty() ? "no interface" : interface) +

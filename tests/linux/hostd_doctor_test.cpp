@@ -175,6 +175,8 @@ TEST(RadioChecks, SayWhatTheRadioAllowsAndCannotTellWithoutOne) {
     EXPECT_EQ(CheckRadio(snapshot, "wlan1", 1)[1].state, CheckState::Problem);
     snapshot.radios[0].modes = {NL80211_IFTYPE_STATION};
     EXPECT_EQ(CheckRadio(snapshot, "wlan0", 1)[0].state, CheckState::Problem);
+    // An interface no wireless driver knows cannot host a network; without nl80211 nothing can be told.
+    EXPECT_EQ(states(CheckRadio(snapshot, "eth0", 1)), "ap_mode=problem station_ap=unknown channel=unknown ");
     EXPECT_EQ(states(CheckRadio(std::nullopt, "wlan0", 1)),
               "ap_mode=unknown station_ap=unknown channel=unknown ");
 }
