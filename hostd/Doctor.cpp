@@ -2,6 +2,7 @@
 
 #include "hostd/DoctorChecks.h"
 #include "hostd/DoctorFirewall.h"
+#include "hostd/DoctorSelfTest.h"
 #include "hostd/Interfaces.h"
 #include "hostd/NatRules.h"
 #include "hostd/Nl80211Socket.h"
@@ -18,6 +19,9 @@ namespace {
 
 // Bounds for the programs the doctor asks: a hung NetworkManager or nft must not hold the service long.
 constexpr int kAskTimeoutMs = 3000;
+// The name the self-test resolves: one that every working name server resolves.
+constexpr const char* kProbeName = "debian.org";
+constexpr int kDnsTimeoutMs = 2000;
 
 std::string Trim(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
@@ -155,6 +159,18 @@ std::vector<DiagnosisCheck> Diagnose(const Config& config, const std::string& in
     checks.push_back(CheckPort("dhcp_port", 67, "DHCP", holders, hotspotAddress));
     checks.push_back(CheckPort("dns_port", 53, "DNS", holders, hotspotAddress));
     checks.push_back(Firewall(config, interface));
+    // Once the hotspot shares a connection, the name server its dnsmasq asks must answer.
+    bool sharing = false;
+    for (const UdpHolder& h : holders) {
+        sharing = sharing || (h.ours && h.port == 53 && hotspotAddress != 0 && h.address == hotspotAddress);
+    }
+    if (sharing) {
+        const std::string server = FirstNameServer(ReadFile("/etc/resolv.conf"));
+        checks.push_back(JudgeDns(server, kProbeName,
+                                  server.empty() ? std::nullopt : AskDns(server, kProbeName, kDnsTimeoutMs)));
+    } else {
+        checks.push_back({"dns_resolves", CheckState::Unknown, "the hotspot shares no connection now", {}});
+    }
     checks.push_back(CheckUpstream(ReadFile("/proc/net/route"), interface));
     checks.push_back(CheckSubnet(interface,
                                  exists ? InterfaceIpv4Addresses(interface) : std::vector<std::string>{},

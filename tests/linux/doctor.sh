@@ -2,8 +2,9 @@
 # The doctor on what the namespaces can show: a foreign nft table that drops the hotspot's input, a foreign
 # DHCP server, no default route, a subnet collision and a missing hostapd each give their problem and
 # sentence through `pondwick --diagnose`; the firewall's fix, run as the report gives it, clears its problem
-# and lets a device get a lease and reach the Internet. The interface is a wire, so the radio's checks cannot
-# tell (they are tested on built messages in hostd_tests).
+# and lets a device get a lease and reach the Internet; while it shares, a name server that does not answer is
+# found. The interface is a wire, so the radio's checks cannot tell (they are tested on built messages in
+# hostd_tests).
 # Usage: doctor.sh BUILD_FOLDER. Root only; skips otherwise.
 set -euo pipefail
 BUILD=$(cd "${1:?usage: doctor.sh BUILD_FOLDER}" && pwd)
@@ -119,6 +120,19 @@ in_ns hs sh -c "$fix"
 device_lease 1 phone-1 || true
 check "with the fix the device gets a lease" test -n "$(device_ip 1)"
 check "  and reaches the Internet through the NAT" test "$(nat_peer 1)" = 198.51.100.2
+in_ns hs nft delete table inet guard
+# The self-test of the shared hotspot: the name server its dnsmasq forwards to (the namespace's resolv.conf
+# names the fake Internet's host) does not answer, then does (a dnsmasq there that answers every name).
+diagnose
+check "a name server that does not answer is a problem" says "[problem] dns_resolves: 203.0.113.10 does not answer"
+ip netns exec "$P-up" dnsmasq -C /dev/null --keep-in-foreground --no-resolv --no-hosts --user=root \
+    --address=/#/203.0.113.10 --listen-address=203.0.113.10 --bind-interfaces --pid-file= 2>/dev/null &
+upstream_dns=$!
+await_ok 5 "the upstream name server" in_ns up sh -c "ss -uln | grep -q 203.0.113.10:53"
+diagnose
+check "once it answers, a name resolves" says "[ok]      dns_resolves: debian.org resolves through 203.0.113.10"
+kill "$upstream_dns"
+wait "$upstream_dns" 2>/dev/null || true
 
 # A hostapd that is not there.
 stop_hostd

@@ -1,6 +1,7 @@
 // The doctor's judgements and its reply, on what the computer would show.
 #include "hostd/DoctorChecks.h"
 #include "hostd/DoctorFirewall.h"
+#include "hostd/DoctorSelfTest.h"
 
 #include <linux/nl80211.h>
 
@@ -179,6 +180,36 @@ TEST(RadioChecks, SayWhatTheRadioAllowsAndCannotTellWithoutOne) {
     EXPECT_EQ(states(CheckRadio(snapshot, "eth0", 1)), "ap_mode=problem station_ap=unknown channel=unknown ");
     EXPECT_EQ(states(CheckRadio(std::nullopt, "wlan0", 1)),
               "ap_mode=unknown station_ap=unknown channel=unknown ");
+}
+
+TEST(DnsSelfTest, AsksTheNameServerAndTellsNoAnswerFromAFailedLookup) {
+    const std::vector<std::uint8_t> query = DnsQuery(0x1234, "debian.org");
+    const std::vector<std::uint8_t> expected{0x12, 0x34, 1,   0,   0,   1, 0,   0,   0,   0, 0, 0, 6, 'd',
+                                             'e',  'b',  'i', 'a', 'n', 3, 'o', 'r', 'g', 0, 0, 1, 0, 1};
+    EXPECT_EQ(query, expected);
+    for (const std::string& bad : std::vector<std::string>{"", "a..b", "trailing.", std::string(64, 'x')}) {
+        EXPECT_TRUE(DnsQuery(1, bad).empty()) << bad;
+    }
+    // A reply is the query's id with the reply bit set; its code and answer count decide.
+    std::vector<std::uint8_t> reply = query;
+    reply[2] |= 0x80;
+    reply[7] = 1;
+    ASSERT_TRUE(ParseDnsReply(reply, 0x1234));
+    EXPECT_FALSE(ParseDnsReply(reply, 0x1235));
+    EXPECT_FALSE(ParseDnsReply(query, 0x1234));
+    EXPECT_EQ(JudgeDns("203.0.113.10", "debian.org", ParseDnsReply(reply, 0x1234)).state, CheckState::Ok);
+    reply[3] |= 2; // SERVFAIL: the server's own upstream did not answer
+    reply[7] = 0;
+    EXPECT_EQ(JudgeDns("203.0.113.10", "debian.org", ParseDnsReply(reply, 0x1234)).facts,
+              "203.0.113.10 answers debian.org with code 2");
+    EXPECT_EQ(JudgeDns("203.0.113.10", "debian.org", std::nullopt).facts, "203.0.113.10 does not answer");
+    EXPECT_EQ(JudgeDns("", "debian.org", std::nullopt).state, CheckState::Problem);
+
+    // The server dnsmasq forwards to: the first IPv4 one.
+    EXPECT_EQ(
+        FirstNameServer("# x\nsearch lan\nnameserver fe80::1\nnameserver 127.0.0.53\nnameserver 9.9.9.9\n"),
+        "127.0.0.53");
+    EXPECT_EQ(FirstNameServer("search lan\n"), "");
 }
 
 } // namespace
