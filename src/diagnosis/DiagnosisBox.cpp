@@ -4,6 +4,8 @@
 #include "platform/os/codepage.h"
 #include "platform/ui/message_box.h"
 
+#include <algorithm>
+
 namespace pondwick::diagnosis {
 
 CString DiagnosisBoxText(const std::vector<DiagnosisCheck>& checks) {
@@ -47,7 +49,12 @@ void Show(CWnd& owner, bool onlyProblems) {
     owner.BeginWaitCursor();
     const std::vector<DiagnosisCheck> checks = DiagnoseMachine();
     owner.EndWaitCursor();
-    if (onlyProblems && !wlansvc::protocol::HasProblem(checks)) {
+    // After a failure's own box, a service that cannot be reached or refuses us has been told already: the
+    // box is worth showing only for a problem the machine found beyond that.
+    const bool beyondService = std::any_of(checks.begin(), checks.end(), [](const DiagnosisCheck& check) {
+        return check.state == CheckState::Problem && check.id != "service";
+    });
+    if (onlyProblems && !beyondService) {
         return;
     }
     AfxMessageBox(DiagnosisBoxText(checks).c_str(),

@@ -14,7 +14,8 @@ CString DiagnosisBoxText(const std::vector<wlansvc::protocol::DiagnosisCheck>& c
 
 // Asks the machine (with the wait cursor over `owner`) and shows the box. Blocks.
 void ShowDiagnosisBox(CWnd& owner);
-// After a failure's own box: the diagnosis box, when the machine finds something wrong.
+// After a failure's own box: the diagnosis box, when the machine finds something wrong beyond a service that
+// cannot be reached or refuses us (which that box has said).
 void ShowDiagnosisBoxOnProblem(CWnd& owner);
 
 } // namespace pondwick::diagnosis
