@@ -1,5 +1,6 @@
 #include "hostd/Requests.h"
 
+#include "hostd/Doctor.h"
 #include "hostd/Interfaces.h"
 #include "hostd/Neighbours.h"
 #include "hostd/Process.h"
@@ -109,6 +110,9 @@ std::string HandleRequest(const Config& config, HostedNetwork& network, Sharing&
         return !ip.empty() && Run({ip, "-4", "neigh", "flush", "dev", network.Interface()}) == 0
                    ? "OK"
                    : "FAIL " + std::to_string(ERROR_INTERNAL_ERROR);
+    }
+    if (command == "DIAGNOSE" && args == 0) {
+        return wlansvc::protocol::FormatDiagnosisReply(Diagnose(config, network.Interface()));
     }
     if (command == "RESOLVE" && args == 1) {
         if (!service::IsIpv4(w[1])) {

@@ -49,6 +49,9 @@ std::string HandleCommand(WlanService& service, std::string_view request) {
     if (command == "STATUS" && args == 0) {
         return "OK\n" + service.Describe();
     }
+    if (command == "DIAGNOSE" && args == 0) {
+        return wlansvc::protocol::FormatDiagnosisReply(service.Diagnose());
+    }
     if (auto reply = service::HandleRequest(service, w)) {
         return *reply;
     }

@@ -14,6 +14,10 @@ public:
 
     DWORD Open(wlansvc::NotificationListener* listener, std::unique_ptr<wlansvc::Session>& session) override;
     DWORD TakeFault(std::string_view call) override { return m_service.TakeFault(call); }
+    DWORD Diagnose(std::vector<wlansvc::protocol::DiagnosisCheck>& checks) override {
+        checks = m_service.Diagnose();
+        return 0;
+    }
 
 private:
     WlanService& m_service;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/wlansvc/backend.h"
+#include "platform/wlansvc/protocol/Diagnosis.h"
 #include "service/RequestHandler.h"
 #include "service/WlanSettings.h"
 
@@ -92,6 +93,9 @@ public:
 
     // Everything the service holds, as "field=value" lines; the key itself never appears.
     std::string Describe();
+    // The reply to DIAGNOSE: what the simulated world would stop a hotspot for (its radio, the enable flag,
+    // the failures armed), each with the pondwick-sim command that clears it.
+    std::vector<wlansvc::protocol::DiagnosisCheck> Diagnose();
 
 private:
     struct Peer {

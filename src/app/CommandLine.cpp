@@ -1,6 +1,7 @@
 // The window program's few options. Only portable code lives here: it runs before anything of the window.
 #include "app/CommandLine.h"
 
+#include "diagnosis/MachineDiagnosis.h"
 #include "platform/machine/use_simulated.h"
 #include "res/Resources.h"
 
@@ -21,6 +22,7 @@ constexpr std::string_view kHelp =
     "the devices that join.\n"
     "\n"
     "      --simulated  run on the simulated machine, whatever the settings below choose\n"
+    "      --diagnose   say why a hotspot would not work here and exit (1 when something is wrong)\n"
     "  -h, --help       show this help and exit\n"
     "  -V, --version    show the version and exit\n"
     "\n"
@@ -90,6 +92,9 @@ std::optional<int> HandleCommandLine(std::span<char* const> args, const std::str
                 return Refuse(err, "cannot set PONDWICK_ENVIRONMENT=sim for", argument);
             }
             continue;
+        }
+        if (argument == "--diagnose") {
+            return diagnosis::RunDiagnoseCommand(out);
         }
         if (const ToolkitOption* option = FindToolkitOption(argument); option != nullptr) {
             if (option->takesValue && argument.find('=') == std::string_view::npos) {

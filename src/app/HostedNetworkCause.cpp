@@ -1,5 +1,6 @@
 // The start-up box that says in words why the hosted network cannot be used.
 #include "app/PondwickDlg.h"
+#include "diagnosis/DiagnosisBox.h"
 #include "platform/os/message_text.h"
 #include "platform/os/strsafe.h"
 #include "platform/ui/message_box.h"
@@ -75,4 +76,5 @@ void CPondwickDlg::ShowHostedNetworkCause(HRESULT hr) {
                                : CString(AdviceFor(hr));
     const CString text = advice + TEXT("\n\n") + details;
     MessageBoxW(m_hWnd, text.c_str(), nullptr, MB_ICONERROR);
+    pondwick::diagnosis::ShowDiagnosisBoxOnProblem(*this);
 }

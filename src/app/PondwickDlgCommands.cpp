@@ -1,6 +1,7 @@
 // The main window's commands: About box, minimised drawing, the two links, and the input checks.
 #include "app/AboutDlg.h"
 #include "app/PondwickDlg.h"
+#include "diagnosis/DiagnosisBox.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/paint.h"
 #include "res/resource.h"
@@ -19,6 +20,8 @@ void CPondwickDlg::OnSysCommand(UINT id, LPARAM lParam) {
     if ((id & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg dlgAbout;
         dlgAbout.DoModal();
+    } else if ((id & 0xFFF0) == IDM_DIAGNOSE) {
+        pondwick::diagnosis::ShowDiagnosisBox(*this);
     } else {
         CDialog::OnSysCommand(id, lParam);
     }

@@ -78,8 +78,13 @@ BOOL CPondwickDlg::OnInitDialog() {
     if (CMenu* systemMenu = GetSystemMenu(FALSE); systemMenu != nullptr) {
         CString aboutMenu;
         AfxLoadString(IDS_ABOUTBOX, aboutMenu);
+        CString diagnoseMenu;
+        AfxLoadString(IDS_DIAGNOSE, diagnoseMenu);
         if (!aboutMenu.empty()) {
             systemMenu->AppendMenu(MF_SEPARATOR);
+            if (!diagnoseMenu.empty()) {
+                systemMenu->AppendMenu(MF_STRING, IDM_DIAGNOSE, diagnoseMenu.c_str());
+            }
             systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, aboutMenu.c_str());
         }
     }

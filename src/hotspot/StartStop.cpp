@@ -1,5 +1,6 @@
 // The window's start and stop of the hotspot, and the loading of its settings into the window.
 #include "app/PondwickDlg.h"
+#include "diagnosis/DiagnosisBox.h"
 #include "platform/os/strsafe.h"
 #include "platform/os/version.h"
 #include "platform/ui/message_box.h"
@@ -73,6 +74,7 @@ void CPondwickDlg::OnClickedStart() {
     } else {
         MessageBoxW(m_hWnd, text, nullptr, MB_ICONERROR);
     }
+    pondwick::diagnosis::ShowDiagnosisBoxOnProblem(*this);
     EndWaitCursor();
 }
 

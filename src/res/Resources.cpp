@@ -11,6 +11,7 @@ namespace {
 
 const ui::StringResource kStrings[] = {
     {IDS_ABOUTBOX, TEXT("&About...")},
+    {IDS_DIAGNOSE, TEXT("&Diagnose...")},
 };
 
 const ui::VersionResource kVersion = {

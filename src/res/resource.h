@@ -3,6 +3,7 @@
 
 inline constexpr unsigned IDD_ABOUTBOX = 100;
 inline constexpr unsigned IDS_ABOUTBOX = 101;
+inline constexpr unsigned IDS_DIAGNOSE = 102;
 inline constexpr unsigned IDD_PONDWICK_DIALOG = 102;
 inline constexpr unsigned IDR_MAINFRAME = 128;
 inline constexpr unsigned IDI_REFRESH = 137;
@@ -23,3 +24,5 @@ inline constexpr int IDC_STATIC_STATUS = 1012;
 
 // The About item of the window menu.
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
+// The item of the window menu that shows the diagnosis box.
+inline constexpr unsigned IDM_DIAGNOSE = 0x0020;

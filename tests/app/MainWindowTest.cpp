@@ -1,4 +1,5 @@
 #include "app/MainWindowFixture.h"
+#include "platform/os/codepage.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/dialog_template.h"
 #include "res/resource.h"
@@ -254,13 +255,41 @@ TEST_F(MainWindowTest, StartUpSetsIconsLimitsAndTheWindowMenu) {
 
         const auto menu = pondwick::ui::test::WindowMenuItems(dlg);
         ASSERT_GE(menu.size(), 2u);
-        EXPECT_EQ(menu[menu.size() - 2], TEXT("-"));
+        EXPECT_EQ(menu[menu.size() - 3], TEXT("-"));
         EXPECT_EQ(menu.back(), TEXT("&About..."));
         // Choosing it opens the About box; its OK returns here.
         EXPECT_TRUE(pondwick::ui::test::ChooseWindowMenuItem(dlg, TEXT("&About...")));
         EXPECT_EQ(dialogs, std::vector<UINT>{IDD_ABOUTBOX});
         EXPECT_FALSE(pondwick::ui::test::HasEnded(dlg));
     });
+}
+
+// The diagnosis box names what the machine holds against a hotspot, with the sentence that clears it, and
+// leaves the window as it was.
+TEST_F(MainWindowTest, DiagnosisFollowsTheUnavailableBoxAndIsInTheWindowMenu) {
+    m_service.SetRadio(false);
+    ASSERT_EQ(m_service.SetFault("WlanHostedNetworkStartUsing", 1610, pondwick::sim::FaultMode::Always), 0u);
+    WithWindow([&] {
+        const auto menu = pondwick::ui::test::WindowMenuItems(dlg);
+        ASSERT_GE(menu.size(), 3u);
+        EXPECT_EQ(menu[menu.size() - 2], TEXT("&Diagnose..."));
+        EXPECT_TRUE(pondwick::ui::test::ChooseWindowMenuItem(dlg, TEXT("&Diagnose...")));
+        EXPECT_FALSE(pondwick::ui::test::HasEnded(dlg));
+    });
+    // The radio that is off has had the window say at start why the network is unavailable, and the
+    // diagnosis come after that box; the box asked for from the menu is the same diagnosis.
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[1].text, boxes[2].text);
+    const WString text = boxes[2].text;
+    EXPECT_TRUE(text.starts_with(TEXT("What stops the hotspot, and what to do:")))
+        << pondwick::os::Utf16ToUtf8(text);
+    for (const WCHAR* part :
+         {TEXT("the simulated radio is off\n    Switch it on: pondwick-sim radio on"),
+          TEXT("WlanHostedNetworkStartUsing fails with 1610 always\n    Clear it: pondwick-sim "
+               "clear WlanHostedNetworkStartUsing"),
+          TEXT("Fine:\n")}) {
+        EXPECT_NE(text.find(part), WString::npos) << pondwick::os::Utf16ToUtf8(part);
+    }
 }
 
 TEST_F(MainWindowTest, ValidationNamesTheFieldToFix) {

@@ -198,11 +198,17 @@ TEST_F(InitTest, AHostedNetworkThatCannotBeUsedIsExplainedOnceAtStartUp) {
         const char* what;
         std::function<void(sim::WlanService&)> arrange;
         const WCHAR* box; // null: none
+        bool diagnosed;   // whether the machine still finds a problem afterwards (a failure once has passed)
     } kCases[] = {
         {"no wireless service",
-         [](sim::WlanService& s) { s.SetFault("WlanOpenHandle", 1062, sim::FaultMode::Once); }, kNoService},
-        {"radio unavailable", [](sim::WlanService& s) { s.SetRadio(false); }, kUnavailable},
-        {"a usable hosted network", [](sim::WlanService& s) { s.SetRadio(true); }, nullptr},
+         [](sim::WlanService& s) { s.SetFault("WlanOpenHandle", 1062, sim::FaultMode::Once); }, kNoService,
+         false},
+        {"radio unavailable", [](sim::WlanService& s) { s.SetRadio(false); }, kUnavailable, true},
+        {"a usable hosted network", [](sim::WlanService& s) { s.SetRadio(true); }, nullptr, false},
+    };
+    // The design's box stays as it is; the diagnosis box comes after it while something is still wrong.
+    const auto isDiagnosis = [](const WString& text) {
+        return text.starts_with(TEXT("What stops the hotspot, and what to do:"));
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -210,16 +216,22 @@ TEST_F(InitTest, AHostedNetworkThatCannotBeUsedIsExplainedOnceAtStartUp) {
         m_boxes.clear();
         HotspotDlg window;
         ui::test::RunModal(window, [&] {
-            EXPECT_EQ(BoxTexts(), c.box != nullptr ? std::vector<WString>{c.box} : std::vector<WString>{});
-            if (!m_boxes.empty()) {
+            std::vector<WString> texts = BoxTexts();
+            EXPECT_EQ(texts.size(), (c.box != nullptr ? 1u : 0u) + (c.diagnosed ? 1u : 0u));
+            if (!texts.empty()) {
+                EXPECT_EQ(texts.front(), c.box);
                 EXPECT_EQ(m_boxes.front().owner, window.GetSafeHwnd());
+                EXPECT_EQ(isDiagnosis(texts.back()), c.diagnosed);
             }
             m_boxes.clear();
-            // Only start-up tells it; a start afterwards shows its own failure alone.
+            // Only start-up tells it; a start afterwards shows its own failure alone, and the diagnosis.
             if (c.box != nullptr) {
                 window.m_BtnStart.EnableWindow(TRUE);
                 ui::test::ClickButton(window.m_BtnStart);
-                EXPECT_EQ(BoxTexts().size(), 1u);
+                texts = BoxTexts();
+                EXPECT_EQ(texts.size(), c.diagnosed ? 2u : 1u);
+                EXPECT_FALSE(texts.empty() || isDiagnosis(texts.front()));
+                EXPECT_EQ(!texts.empty() && isDiagnosis(texts.back()), c.diagnosed);
             }
         });
     }

@@ -1,6 +1,7 @@
 // The simulated wireless service hosted in the test process, through its text protocol.
 #include "sim/wlan/WlanService.h"
 
+#include "platform/wlansvc/protocol/Diagnosis.h"
 #include "platform/wlansvc/wlanapi.h"
 #include "sim/common/SimPaths.h"
 #include "sim/wlan/CommandHandler.h"
@@ -120,6 +121,30 @@ TEST(WlanService, AFlushedEntryIsRelearnedWithinTensOfMilliseconds) {
     const std::size_t at = status.find("arp_delay_ms=");
     ASSERT_NE(at, std::string::npos) << status;
     EXPECT_LT(std::stol(status.substr(at + 13)), 100);
+}
+
+// The diagnosis names what the simulated world holds against a hotspot, and the command that clears it.
+TEST(WlanService, DiagnosisNamesTheRadioTheEnableFlagAndEachFailure) {
+    WlanService service;
+    const auto problems = [&service] {
+        std::string text;
+        const auto checks =
+            pondwick::wlansvc::protocol::ParseDiagnosisReply(HandleCommand(service, "DIAGNOSE"));
+        EXPECT_TRUE(checks);
+        for (const auto& check :
+             checks.value_or(std::vector<pondwick::wlansvc::protocol::DiagnosisCheck>{})) {
+            if (check.state == pondwick::wlansvc::protocol::CheckState::Problem) {
+                text += check.facts + ": " + check.advice + "\n";
+            }
+        }
+        return text;
+    };
+    EXPECT_EQ(problems(), "");
+    Send(service, {"RADIO off", "ENABLE 0", "FAULT WlanHostedNetworkStartUsing 1610 always"});
+    EXPECT_EQ(problems(), "the simulated radio is off: Switch it on: pondwick-sim radio on\n"
+                          "the hosted network is disallowed: Allow it: pondwick-sim allow\n"
+                          "WlanHostedNetworkStartUsing fails with 1610 always: Clear it: pondwick-sim clear "
+                          "WlanHostedNetworkStartUsing\n");
 }
 
 TEST(WlanService, NotificationsFollowEveryTransition) {

@@ -1,6 +1,8 @@
 // Choosing the backend the hosted-network calls use. Only portable code lives here.
 #include "platform/wlansvc/backend.h"
 
+#include "platform/win/errors.h"
+
 #include <atomic>
 
 namespace pondwick::wlansvc {
@@ -8,6 +10,17 @@ namespace pondwick::wlansvc {
 namespace {
 std::atomic<Backend*> g_testBackend{nullptr};
 }
+
+DWORD Backend::Diagnose(std::vector<protocol::DiagnosisCheck>&) {
+    return ERROR_NOT_SUPPORTED;
+}
+
+#ifndef _WIN32
+// On Windows the calls may go to the system's own library instead: native_wlanapi.cpp decides there.
+DWORD DiagnoseWirelessService(std::vector<protocol::DiagnosisCheck>& checks) {
+    return CurrentBackend().Diagnose(checks);
+}
+#endif
 
 Backend& CurrentBackend() {
     Backend* backend = g_testBackend.load();

@@ -5,6 +5,7 @@
 
 #include "platform/win/guid.h"
 #include "platform/win/types.h"
+#include "platform/wlansvc/protocol/Diagnosis.h"
 
 #include <memory>
 #include <string_view>
@@ -82,10 +83,16 @@ public:
     // For calls the client library serves itself (memory allocation): the failure the service has been told
     // to inject into `call`, or 0.
     virtual DWORD TakeFault(std::string_view call) = 0;
+    // The service's own diagnosis of why a hotspot would not work. ERROR_NOT_SUPPORTED from a service that
+    // gives none (the system's own); otherwise the codes of Open. Blocks.
+    virtual DWORD Diagnose(std::vector<protocol::DiagnosisCheck>& checks);
 };
 
 // The backend the calls use: the one installed for tests, otherwise the default for this platform.
 Backend& CurrentBackend();
+// The diagnosis of the wireless service the calls use (CurrentBackend's), or ERROR_NOT_SUPPORTED when the
+// calls go to a service that gives none: Windows' own. Blocks.
+DWORD DiagnoseWirelessService(std::vector<protocol::DiagnosisCheck>& checks);
 // For tests: routes every later WlanOpenHandle to `backend` (not owned); null restores the default. Handles
 // already open keep their backend.
 void SetBackendForTesting(Backend* backend);

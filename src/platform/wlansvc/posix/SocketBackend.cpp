@@ -364,7 +364,30 @@ public:
                    : error;
     }
 
+    DWORD Diagnose(std::vector<DiagnosisCheck>& checks) override {
+        if (const DWORD error = m_endpoint->EnsureRunning(); error != ERROR_SUCCESS) {
+            return error;
+        }
+        // Its own connection: the service looks at the whole computer (running nmcli and nft with their own
+        // limits), which may take longer than a request of the API is given.
+        ServiceClient client;
+        std::string reply;
+        if (client.Connect(m_endpoint->SocketPath()) != 0 ||
+            client.Request("DIAGNOSE", reply, kDiagnoseTimeoutMs) != 0) {
+            return ERROR_SERVICE_NOT_ACTIVE;
+        }
+        auto parsed = ParseDiagnosisReply(reply);
+        if (!parsed) {
+            // A service of an older version.
+            return ERROR_NOT_SUPPORTED;
+        }
+        checks = std::move(*parsed);
+        return ERROR_SUCCESS;
+    }
+
 private:
+    static constexpr int kDiagnoseTimeoutMs = 20000;
+
     const std::shared_ptr<ServiceEndpoint> m_endpoint;
     Requester m_requests;
 };

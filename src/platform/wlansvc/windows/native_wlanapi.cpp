@@ -210,3 +210,10 @@ VOID WINAPI WlanFreeMemory(PVOID memory) {
         native(memory);
     }
 }
+
+DWORD pondwick::wlansvc::DiagnoseWirelessService(std::vector<protocol::DiagnosisCheck>& checks) {
+    if (!Simulated()) {
+        return ERROR_NOT_SUPPORTED;
+    }
+    return CurrentBackend().Diagnose(checks);
+}
