@@ -13,7 +13,7 @@ namespace pondwick::app {
 
 namespace {
 
-constexpr std::string_view kUsage = "Usage: pondwick [--simulated] [--help | --version]\n";
+constexpr std::string_view kUsage = "Usage: pondwick [--simulated] [--diagnose | --help | --version]\n";
 
 constexpr std::string_view kHelp =
     "Brisleaf turns this computer into a Wi-Fi hotspot: it shows one window, in which you choose a network\n"

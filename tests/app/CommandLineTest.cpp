@@ -72,10 +72,10 @@ TEST(CommandLine, EachArgumentListEndsAsUsual) {
         {{}, std::nullopt, "", ""},
         {{"--version"}, 0, "pondwick 1.0.0.1\n", ""},
         {{"-V"}, 0, "pondwick 1.0.0.1\n", ""},
-        {{"--help"}, 0, "Usage: pondwick [--simulated] [--help | --version]\n", ""},
-        {{"-h"}, 0, "Usage: pondwick [--simulated] [--help | --version]\n", ""},
+        {{"--help"}, 0, "Usage: pondwick [--simulated] [--diagnose | --help | --version]\n", ""},
+        {{"-h"}, 0, "Usage: pondwick [--simulated] [--diagnose | --help | --version]\n", ""},
         {{"--bogus"}, 2, "", "pondwick: unknown option '--bogus'\n"},
-        {{"-x"}, 2, "", "Usage: pondwick [--simulated] [--help | --version]\n"},
+        {{"-x"}, 2, "", "Usage: pondwick [--simulated] [--diagnose | --help | --version]\n"},
         {{"hotspot"}, 2, "", "pondwick: unexpected argument 'hotspot'\n"},
         {{"--version=2"}, 2, "", "pondwick: unknown option '--version=2'\n"},
         // The toolkit's own options pass, with their values, whatever the value looks like.
@@ -102,7 +102,8 @@ TEST(CommandLine, EachArgumentListEndsAsUsual) {
             EXPECT_EQ(outcome.err, "") << first;
         } else {
             // Every refusal ends in the usage line, so that the person sees what would have worked.
-            EXPECT_TRUE(outcome.err.ends_with("Usage: pondwick [--simulated] [--help | --version]\n"))
+            EXPECT_TRUE(
+                outcome.err.ends_with("Usage: pondwick [--simulated] [--diagnose | --help | --version]\n"))
                 << first;
         }
     }
