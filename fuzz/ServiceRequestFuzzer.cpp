@@ -74,9 +74,10 @@ const std::set<std::string, std::less<>> kKnown = {
     "QUERY_STATUS", "QUERY_KEY",     "SET_KEY",        "START",
     "STOP",         "FORCE_STOP",    "TAKE_FAULT",     "SHARING_INSTALLED",
     "CONNECTIONS",  "CONNECTION",    "SHARE",          "ARP",
-    "ARP_FLUSH",    "RESOLVE"};
+    "ARP_FLUSH",    "RESOLVE",       "DIAGNOSE"};
 // The replies of several lines: a report after "OK".
-const std::set<std::string, std::less<>> kReports = {"STATUS", "CONNECTIONS", "CONNECTION", "ARP"};
+const std::set<std::string, std::less<>> kReports = {"STATUS", "CONNECTIONS", "CONNECTION", "ARP",
+                                                     "DIAGNOSE"};
 
 bool IsCode(std::string_view text) {
     if (text.size() > 2 && text.substr(0, 2) == "0x") {
