@@ -1,8 +1,11 @@
 #include "Sha1.h"
 
 #ifdef _WIN32
-#include <bcrypt.h>
+// bcrypt.h needs the base types first.
+// clang-format off
 #include <windows.h>
+#include <bcrypt.h>
+// clang-format on
 #else
 #include <nettle/sha1.h>
 #endif
