@@ -33,8 +33,13 @@ HRESULT AwaitOperation(IInspectable* operation, DWORD limitMs, Ref<abi::IAsyncIn
         case ::Completed:
             return S_OK;
         case ::Started:
-            // Close is allowed only once the operation has ended: cancelling ends it.
+            // Close is allowed only once the operation has ended: one that does not end when cancelled is
+            // left to the system unclosed, released by the caller's reference alone.
             info->Cancel();
+            if (FAILED(info->get_Status(&status)) || status == ::Started) {
+                info.Reset();
+                return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+            }
             result = HRESULT_FROM_WIN32(ERROR_TIMEOUT);
             break;
         case ::Canceled:
