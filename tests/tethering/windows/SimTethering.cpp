@@ -60,21 +60,15 @@ std::wstring TextOf(HSTRING string) {
 template <typename First, typename... Rest>
 class Object : public First, public Rest... {
 public:
-    explicit Object(SimTetheringState& state) : m_state(state) {
-        std::lock_guard lock(m_state.mutex);
-        ++m_state.liveObjects;
-    }
-    virtual ~Object() {
-        std::lock_guard lock(m_state.mutex);
-        --m_state.liveObjects;
-    }
+    explicit Object(SimTetheringState& state) : m_state(state) { ++m_state.liveObjects; }
+    virtual ~Object() { --m_state.liveObjects; }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
         if (object == nullptr) {
             return E_POINTER;
         }
         *object = nullptr;
-        if (IsEqualGUID(iid, IID_IUnknown) || IsEqualGUID(iid, IID_IInspectable) ||
+        if (IsEqualGUID(iid, __uuidof(IUnknown)) || IsEqualGUID(iid, __uuidof(IInspectable)) ||
             IsEqualGUID(iid, IidOf<First>::Get())) {
             *object = static_cast<First*>(this);
         } else {

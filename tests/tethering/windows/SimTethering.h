@@ -7,6 +7,7 @@
 #include "platform/tethering/windows/abi.h"
 #include "platform/tethering/windows/runtime.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -49,8 +50,8 @@ struct SimTetheringState {
     int configureCalls = 0;
     int startCalls = 0;
     int stopCalls = 0;
-    int closedBeforeEnd = 0; // IAsyncInfo::Close on an operation still started: a broken contract
-    int liveObjects = 0;
+    int closedBeforeEnd = 0;         // IAsyncInfo::Close on an operation still started: a broken contract
+    std::atomic<int> liveObjects{0}; // not under the mutex: objects are made while it is held
 };
 
 class SimActivation final : public ActivationSource {
