@@ -6,5 +6,6 @@ pondwick_add_windows_test(tethering_tests
 # The Mobile Hotspot calls over the simulated tethering manager.
 pondwick_add_windows_test(tethering_hotspot_tests
     SOURCES ${t}/tethering/windows/HotspotTest.cpp ${t}/tethering/windows/BackendTest.cpp
+        ${t}/tethering/windows/ChoiceTest.cpp
         ${t}/tethering/windows/SimTethering.cpp
     LIBS pondwick_platform)
