@@ -137,6 +137,34 @@ TEST_F(TetheringBackendTest, EachFailedStartIsItsCode) {
     }
 }
 
+TEST_F(TetheringBackendTest, NothingToShareYetFailsTheStartUntilThereIs) {
+    WlanCloseHandle(m_handle, nullptr);
+    m_backend = CreateTetheringBackend(m_activation, 300, 10);
+    wlansvc::SetBackendForTesting(m_backend.get());
+    {
+        std::lock_guard lock(m_state.mutex);
+        m_state.internetProfile = false;
+    }
+    DWORD version = 0;
+    ASSERT_EQ(WlanOpenHandle(2, nullptr, &version, &m_handle), ERROR_SUCCESS);
+    EXPECT_EQ(WlanHostedNetworkStartUsing(m_handle, nullptr, nullptr), DWORD{ERROR_NETWORK_UNREACHABLE});
+    {
+        std::lock_guard lock(m_state.mutex);
+        m_state.internetProfile = true;
+    }
+    EXPECT_EQ(WlanHostedNetworkStartUsing(m_handle, nullptr, nullptr), ERROR_SUCCESS);
+}
+
+TEST_F(TetheringBackendTest, WithoutTheTetheringManagerThereIsNoServiceToOpen) {
+    testing::SimTetheringState bare;
+    bare.classesRegistered = false;
+    testing::SimActivation activation(bare);
+    std::unique_ptr<wlansvc::Backend> backend = CreateTetheringBackend(activation, 300, 10);
+    std::unique_ptr<wlansvc::Session> session;
+    EXPECT_NE(backend->Open(nullptr, session), DWORD{ERROR_SUCCESS});
+    EXPECT_EQ(session, nullptr);
+}
+
 TEST_F(TetheringBackendTest, AStartThatNeverEndsIsATimeOut) {
     {
         std::lock_guard lock(m_state.mutex);

@@ -136,9 +136,14 @@ public:
                 m_worker = std::thread([this] { Work(); });
             }
         }
-        const DWORD error = Run([](MobileHotspot&) { return DWORD{ERROR_SUCCESS}; });
-        if (error != ERROR_SUCCESS) {
-            return error;
+        Run([](MobileHotspot&) { return DWORD{ERROR_SUCCESS}; });
+        {
+            // A system without the tethering manager has no service to open. One with it but with nothing
+            // to share yet opens, and each call tries again until there is a connection.
+            std::lock_guard lock(m_mutex);
+            if (FAILED(m_opened) && m_opened != HRESULT_FROM_WIN32(ERROR_NETWORK_UNREACHABLE)) {
+                return Win32Of(m_opened);
+            }
         }
         auto made = std::make_unique<TetheringSession>(*this, listener);
         {
@@ -182,10 +187,7 @@ private:
         const Runtime* runtime = BoundRuntime();
         const bool apartment = runtime != nullptr && SUCCEEDED(runtime->RoInitialize(1));
         std::unique_ptr<MobileHotspot> hotspot;
-        const HRESULT opened = MobileHotspot::Open(m_source, m_limitMs, hotspot);
-        if (FAILED(opened)) {
-            OutputDebugStringW(L"The Mobile Hotspot cannot be used on this computer.\n");
-        }
+        HRESULT opened = E_FAIL;
         std::unique_lock lock(m_mutex);
         for (;;) {
             if (m_ending) {
@@ -212,6 +214,12 @@ private:
             Job* job = m_jobs.front();
             m_jobs.pop_front();
             lock.unlock();
+            if (!hotspot) {
+                opened = MobileHotspot::Open(m_source, m_limitMs, hotspot);
+                lock.lock();
+                m_opened = opened;
+                lock.unlock();
+            }
             const DWORD result = hotspot ? job->call(*hotspot) : Win32Of(opened);
             if (hotspot) {
                 Poll(*hotspot);
@@ -283,6 +291,7 @@ private:
     std::thread m_worker;                         // guarded by m_mutex for its start
     std::deque<Job*> m_jobs;                      // guarded by m_mutex
     bool m_ending = false;                        // guarded by m_mutex
+    HRESULT m_opened = E_FAIL;                    // guarded by m_mutex; the last opening's result
     std::set<TetheringSession*> m_sessions;       // guarded by m_mutex
     DWORD m_lastState = wlan_hosted_network_idle; // the worker's only
     std::set<std::array<BYTE, 6>> m_lastMacs;     // the worker's only

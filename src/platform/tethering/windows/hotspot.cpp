@@ -18,8 +18,15 @@ MobileHotspot::~MobileHotspot() {
 
 HRESULT MobileHotspot::Open(ActivationSource& source, DWORD waitLimitMs,
                             std::unique_ptr<MobileHotspot>& hotspot) {
-    Ref<abi::INetworkInformationStatics> information;
+    // The manager's factory first: a system without it has no Mobile Hotspot, whatever its connections.
+    Ref<abi::ITetheringManagerStatics2> statics;
     HRESULT result =
+        source.GetFactory(kTetheringManagerClass, iid::TetheringManagerStatics2, statics.PutVoid());
+    if (FAILED(result)) {
+        return result;
+    }
+    Ref<abi::INetworkInformationStatics> information;
+    result =
         source.GetFactory(kNetworkInformationClass, iid::NetworkInformationStatics, information.PutVoid());
     if (FAILED(result)) {
         return result;
@@ -32,11 +39,6 @@ HRESULT MobileHotspot::Open(ActivationSource& source, DWORD waitLimitMs,
     // A success with no profile is how the system says there is no connection.
     if (!profile) {
         return HRESULT_FROM_WIN32(ERROR_NETWORK_UNREACHABLE);
-    }
-    Ref<abi::ITetheringManagerStatics2> statics;
-    result = source.GetFactory(kTetheringManagerClass, iid::TetheringManagerStatics2, statics.PutVoid());
-    if (FAILED(result)) {
-        return result;
     }
     std::unique_ptr<MobileHotspot> made(new MobileHotspot);
     made->m_waitLimitMs = waitLimitMs;
