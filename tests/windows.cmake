@@ -62,3 +62,4 @@ pondwick_add_windows_test(ics_sharing_thread_tests SOURCES ${t}/ics/SharingThrea
 
 pondwick_add_windows_test(version_query_tests SOURCES ${t}/windows/VersionQueryTest.cpp
     LIBS pondwick_platform pondwick_sim_common pondwick_windows_test_support)
+include(${t}/tethering/windows.cmake)

@@ -2,6 +2,9 @@
 #include "platform/wlansvc/backend.h"
 
 #include "platform/win/errors.h"
+#ifdef _WIN32
+#include "platform/machine/windows/choice.h"
+#endif
 
 #include <atomic>
 
@@ -24,6 +27,12 @@ DWORD DiagnoseWirelessService(std::vector<protocol::DiagnosisCheck>& checks) {
 
 Backend& CurrentBackend() {
     Backend* backend = g_testBackend.load();
+#ifdef _WIN32
+    // On Windows the machine may carry the calls to the system's Mobile Hotspot in place of the default.
+    if (backend == nullptr) {
+        backend = machine::MobileHotspotBackend();
+    }
+#endif
     return backend != nullptr ? *backend : DefaultBackend();
 }
 

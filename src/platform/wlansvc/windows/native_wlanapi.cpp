@@ -44,8 +44,10 @@ Function Bind(const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
+// The client library also carries the calls to the system's Mobile Hotspot when that was chosen.
 bool Simulated() {
-    return pondwick::machine::SimulatedMachineChosen() || pondwick::wlansvc::TestingBackendInstalled();
+    return pondwick::machine::SimulatedMachineChosen() || pondwick::wlansvc::TestingBackendInstalled() ||
+           pondwick::machine::MobileHotspotBackend() != nullptr;
 }
 
 DWORD Missing(WLAN_HOSTED_NETWORK_REASON* failReason) {
