@@ -166,12 +166,24 @@ TEST(RadioChecks, SayWhatTheRadioAllowsAndCannotTellWithoutOne) {
         }
         return text;
     };
-    // The station is on channel 1 and the radio keeps both on one channel; channel 6 is no-IR here.
+    // The station is on channel 1 and the radio keeps both on one channel; channel 6 is no-IR here. The
+    // hotspot starts on the station's channel, and says so.
     const auto onSix = CheckRadio(snapshot, "wlan0", 6);
-    EXPECT_EQ(states(onSix), "ap_mode=ok station_ap=problem channel=problem ");
-    EXPECT_NE(onSix[1].advice.find("channel=1"), std::string::npos);
-    EXPECT_NE(onSix[2].advice.find("channel=1"), std::string::npos);
+    EXPECT_EQ(states(onSix), "ap_mode=ok station_ap=ok channel=ok ");
+    EXPECT_NE(onSix[1].facts.find("instead of channel 6"), std::string::npos) << onSix[1].facts;
+    EXPECT_NE(onSix[2].facts.find("channel 1 (2412 MHz)"), std::string::npos) << onSix[2].facts;
     EXPECT_EQ(states(CheckRadio(snapshot, "wlan0", 1)), "ap_mode=ok station_ap=ok channel=ok ");
+    // Without the station, no-IR on channel 6 sends the hotspot to channel 1; with no channel left, the
+    // country is to blame.
+    RadioSnapshot alone = snapshot;
+    alone.interfaces.pop_back();
+    const auto moved = CheckRadio(alone, "wlan0", 6);
+    EXPECT_EQ(states(moved), "ap_mode=ok station_ap=ok channel=ok ");
+    EXPECT_NE(moved[2].facts.find("instead of channel 6"), std::string::npos) << moved[2].facts;
+    alone.radios[0].channels[0].noIr = true;
+    const auto none = CheckRadio(alone, "wlan0", 6);
+    EXPECT_EQ(none[2].state, CheckState::Problem);
+    EXPECT_NE(none[2].advice.find("country="), std::string::npos) << none[2].advice;
     // Hosting on the station's own interface ends its connection.
     EXPECT_EQ(CheckRadio(snapshot, "wlan1", 1)[1].state, CheckState::Problem);
     snapshot.radios[0].modes = {NL80211_IFTYPE_STATION};
