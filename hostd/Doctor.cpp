@@ -2,6 +2,7 @@
 
 #include "hostd/DoctorChecks.h"
 #include "hostd/DoctorFirewall.h"
+#include "hostd/DoctorNat.h"
 #include "hostd/DoctorSelfTest.h"
 #include "hostd/Interfaces.h"
 #include "hostd/NatRules.h"
@@ -125,6 +126,17 @@ DiagnosisCheck Firewall(const Config& config, const std::string& interface) {
     return CheckFirewall(start == std::string::npos ? ruleset : ruleset.substr(start), interface, kTableName);
 }
 
+DiagnosisCheck Nat(const Config& config) {
+    const std::string nft = FindProgram(config.nft, "nft");
+    std::string table;
+    if (nft.empty() || Run({nft, "-j", "list", "table", "ip", kTableName}, &table, kAskTimeoutMs) != 0) {
+        return JudgeNat(std::nullopt, 0);
+    }
+    const auto start = table.find('{');
+    return JudgeNat(NatPackets(start == std::string::npos ? table : table.substr(start), kTableName),
+                    CountLeases(ReadFile(LeasePath(config))));
+}
+
 } // namespace
 
 std::vector<DiagnosisCheck> Diagnose(const Config& config, const std::string& interface) {
@@ -168,8 +180,10 @@ std::vector<DiagnosisCheck> Diagnose(const Config& config, const std::string& in
         const std::string server = FirstNameServer(ReadFile("/etc/resolv.conf"));
         checks.push_back(JudgeDns(server, kProbeName,
                                   server.empty() ? std::nullopt : AskDns(server, kProbeName, kDnsTimeoutMs)));
+        checks.push_back(Nat(config));
     } else {
         checks.push_back({"dns_resolves", CheckState::Unknown, "the hotspot shares no connection now", {}});
+        checks.push_back({"nat_works", CheckState::Unknown, "the hotspot shares no connection now", {}});
     }
     checks.push_back(CheckUpstream(ReadFile("/proc/net/route"), interface));
     checks.push_back(CheckSubnet(interface,

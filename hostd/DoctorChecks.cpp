@@ -1,5 +1,7 @@
 #include "hostd/DoctorChecks.h"
 
+#include "hostd/ChannelChoice.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <charconv>
@@ -60,17 +62,17 @@ DiagnosisCheck StationCheck(const RadioSnapshot& snapshot, const RadioInterface&
                     "Disconnect " + station->name +
                         " from its network, or use a second Wi-Fi adapter for the hotspot.");
     }
-    if (oneChannel && MhzChannel(station->mhz) != channel) {
-        return Make("station_ap", CheckState::Problem,
-                    facts + "; the adapter hosts a network beside it only on the same channel",
-                    "Set channel=" + std::to_string(MhzChannel(station->mhz)) +
-                        " in /etc/pondwick/hostd.conf (the station's channel) and restart the service.");
+    if (MhzChannel(station->mhz) != channel) {
+        return Make("station_ap", CheckState::Ok,
+                    facts + "; the adapter may host a network beside it, and the hotspot starts on the " +
+                        "station's channel instead of channel " + std::to_string(channel));
     }
     return Make("station_ap", CheckState::Ok, facts + "; the adapter may host a network beside it");
 }
 
-DiagnosisCheck ChannelCheck(const Radio& radio, unsigned channel) {
-    const std::uint32_t mhz = ChannelMhz(channel);
+// `chosen` is the channel the hotspot would start on, `configured` the settings' one.
+DiagnosisCheck ChannelCheck(const Radio& radio, unsigned configured, unsigned chosen) {
+    const std::uint32_t mhz = ChannelMhz(chosen);
     const RadioChannel* found = radio.Channel(mhz);
     std::string why;
     if (found == nullptr) {
@@ -82,7 +84,11 @@ DiagnosisCheck ChannelCheck(const Radio& radio, unsigned channel) {
     } else if (found->radar) {
         why = ChannelName(mhz) + " needs radar detection";
     } else {
-        return Make("channel", CheckState::Ok, ChannelName(mhz) + " may start a network here");
+        return Make("channel", CheckState::Ok,
+                    ChannelName(mhz) + " may start a network here" +
+                        (chosen != configured
+                             ? "; the hotspot starts on it instead of channel " + std::to_string(configured)
+                             : std::string()));
     }
     const unsigned permitted = FirstPermittedChannel(radio);
     return Make("channel", CheckState::Problem, why,
@@ -149,8 +155,11 @@ std::vector<DiagnosisCheck> CheckRadio(const std::optional<RadioSnapshot>& snaps
                               "Use a Wi-Fi adapter whose driver supports access point mode (\"AP\" under "
                               "\"Supported interface modes\" in iw list)."));
     }
+    // The service picks the channel itself when the radio's station or the regulatory domain rules the
+    // configured one out: the checks judge the one it would start on.
+    const unsigned chosen = ChooseChannel(snapshot, interface, channel).channel;
     checks.push_back(StationCheck(*snapshot, *hotspot, *radio, channel));
-    checks.push_back(ChannelCheck(*radio, channel));
+    checks.push_back(ChannelCheck(*radio, channel, chosen));
     return checks;
 }
 

@@ -65,7 +65,8 @@ std::string HostapdConfigText(const HostapdSettings& s, std::string& error) {
         text += "country_code=" + s.country + "\n";
         text += "ieee80211d=1\n";
     }
-    text += "hw_mode=g\n";
+    // A station's channel on the same radio may be a 5 GHz one; the access point then shares its band.
+    text += s.channel > 14 ? "hw_mode=a\n" : "hw_mode=g\n";
     text += "channel=" + std::to_string(s.channel) + "\n";
     text += "ieee80211n=1\n";
     text += "wmm_enabled=1\n";

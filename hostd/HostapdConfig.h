@@ -17,8 +17,8 @@ struct HostapdSettings {
     DWORD maxPeers = 100;
     std::vector<BYTE> key; // a passphrase with its terminating zero, or a 32-byte binary key
     bool keyIsPassphrase = true;
-    std::string country; // optional, nl80211 only
-    unsigned channel = 6;
+    std::string country;     // optional, nl80211 only
+    unsigned channel = 6;    // above 14: a 5 GHz channel
     std::string eapUserFile; // wired only
 };
 

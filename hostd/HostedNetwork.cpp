@@ -1,5 +1,6 @@
 #include "hostd/HostedNetwork.h"
 
+#include "hostd/ChannelChoice.h"
 #include "hostd/HostapdConfig.h"
 #include "hostd/Interfaces.h"
 #include "hostd/Log.h"
@@ -99,7 +100,7 @@ DWORD HostedNetwork::QueryStatus(wlansvc::ServiceStatus& status) {
     status.state = State();
     status.ipDeviceId = AdapterGuid();
     InterfaceMac(m_interface, status.bssid);
-    status.channelFrequency = m_active ? (2407 + 5 * m_config.channel) * 1000 : 0;
+    status.channelFrequency = m_active ? ChannelMhz(m_channel) * 1000 : 0;
     status.peers.clear();
     for (const auto& peer : m_peers.Stations()) {
         wlansvc::PeerStatus entry{};
@@ -181,6 +182,12 @@ DWORD HostedNetwork::Start() {
     settings.keyIsPassphrase = key.passphrase;
     settings.country = m_config.countryCode;
     settings.channel = m_config.channel;
+    if (m_config.driver == "nl80211") {
+        const ChannelChoice choice = ChooseChannel(ReadRadios(), m_interface, m_config.channel);
+        Log("starting on %s: %s", m_interface.c_str(), choice.reason.c_str());
+        settings.channel = choice.channel;
+    }
+    m_channel = settings.channel;
     settings.eapUserFile = m_config.eapUserFile;
     std::string error;
     const std::string text = HostapdConfigText(settings, error);

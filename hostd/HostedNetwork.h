@@ -100,6 +100,7 @@ private:
     bool m_available = false;
     bool m_radioBlocked = false;
     bool m_active = false;
+    unsigned m_channel = 0; // the one hostapd was started on
     bool m_nmReleased = false;
     pid_t m_pid = -1;
     HostapdControl m_control;

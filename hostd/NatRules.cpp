@@ -25,7 +25,7 @@ std::string NatRulesetText(const std::string& publicIf, const std::string& priva
                        "table ip pondwick {\n";
     text += "\tchain postrouting {\n"
             "\t\ttype nat hook postrouting priority srcnat; policy accept;\n";
-    text += "\t\tip saddr " + subnet + " oifname " + pub + " masquerade\n";
+    text += "\t\tip saddr " + subnet + " oifname " + pub + " counter masquerade\n";
     text += "\t}\n";
 
     text += "\tchain forward {\n"

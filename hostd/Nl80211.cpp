@@ -292,6 +292,9 @@ std::uint32_t ChannelMhz(unsigned channel) {
     if (channel >= 1 && channel <= 13) {
         return 2407 + 5 * channel;
     }
+    if (channel >= 32 && channel <= 177) {
+        return 5000 + 5 * channel;
+    }
     return channel == 14 ? 2484 : 0;
 }
 

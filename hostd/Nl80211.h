@@ -60,7 +60,7 @@ bool ParseInterfaceMessage(std::span<const std::byte> message, RadioInterface& i
 // then says whether every such combination keeps them on one channel.
 bool AllowsApWithStation(const Radio& radio, bool& oneChannel);
 
-// 2.4 GHz channel numbers and their frequencies; 0 for none.
+// Channel numbers (2.4 GHz, and 5 GHz from 32) and their frequencies; 0 for none.
 std::uint32_t ChannelMhz(unsigned channel);
 unsigned MhzChannel(std::uint32_t mhz);
 // The first of channels 1, 6, 11 and then 1 to 13 on which the radio may start a network; 0 when none.

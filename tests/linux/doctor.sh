@@ -131,6 +131,7 @@ upstream_dns=$!
 await_ok 5 "the upstream name server" in_ns up sh -c "ss -uln | grep -q 203.0.113.10:53"
 diagnose
 check "once it answers, a name resolves" says "[ok]      dns_resolves: debian.org resolves through 203.0.113.10"
+check "the device's traffic to the Internet shows in the NAT counter" says "[ok]      nat_works: 1 device(s) hold a lease"
 kill "$upstream_dns"
 wait "$upstream_dns" 2>/dev/null || true
 

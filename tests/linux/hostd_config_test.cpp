@@ -75,6 +75,10 @@ TEST(HostapdConfigText, RadioSettingsBecomeTheFileAHostapdOnAnAdapterReads) {
              "ssid2=43616665\nmax_num_sta=8\ncountry_code=DE\nieee80211d=1\nhw_mode=g\nchannel=11\n" +
              kRadioSecurity.substr(std::string("hw_mode=g\nchannel=6\n").size()) +
              "wpa_passphrase=correct horse\n"},
+        {"5 GHz channel of a station on the same radio", [](HostapdSettings& s) { s.channel = 36; },
+         kRadioHead + "ssid2=43616665\nmax_num_sta=8\nhw_mode=a\nchannel=36\n" +
+             kRadioSecurity.substr(std::string("hw_mode=g\nchannel=6\n").size()) +
+             "wpa_passphrase=correct horse\n"},
         // Names are any bytes: a line break, an equals sign or a zero cannot start a setting of their own.
         {"hostile name", [](HostapdSettings& s) { s.name = Bytes("x\ninterface=eth0\n\"#"); },
          kRadioHead + "ssid2=780a696e746572666163653d657468300a2223\nmax_num_sta=8\n" + kRadioSecurity +

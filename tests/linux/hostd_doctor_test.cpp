@@ -1,6 +1,7 @@
 // The doctor's judgements and its reply, on what the computer would show.
 #include "hostd/DoctorChecks.h"
 #include "hostd/DoctorFirewall.h"
+#include "hostd/DoctorNat.h"
 #include "hostd/DoctorSelfTest.h"
 
 #include <linux/nl80211.h>
@@ -166,12 +167,24 @@ TEST(RadioChecks, SayWhatTheRadioAllowsAndCannotTellWithoutOne) {
         }
         return text;
     };
-    // The station is on channel 1 and the radio keeps both on one channel; channel 6 is no-IR here.
+    // The station is on channel 1 and the radio keeps both on one channel; channel 6 is no-IR here. The
+    // hotspot starts on the station's channel, and says so.
     const auto onSix = CheckRadio(snapshot, "wlan0", 6);
-    EXPECT_EQ(states(onSix), "ap_mode=ok station_ap=problem channel=problem ");
-    EXPECT_NE(onSix[1].advice.find("channel=1"), std::string::npos);
-    EXPECT_NE(onSix[2].advice.find("channel=1"), std::string::npos);
+    EXPECT_EQ(states(onSix), "ap_mode=ok station_ap=ok channel=ok ");
+    EXPECT_NE(onSix[1].facts.find("instead of channel 6"), std::string::npos) << onSix[1].facts;
+    EXPECT_NE(onSix[2].facts.find("channel 1 (2412 MHz)"), std::string::npos) << onSix[2].facts;
     EXPECT_EQ(states(CheckRadio(snapshot, "wlan0", 1)), "ap_mode=ok station_ap=ok channel=ok ");
+    // Without the station, no-IR on channel 6 sends the hotspot to channel 1; with no channel left, the
+    // country is to blame.
+    RadioSnapshot alone = snapshot;
+    alone.interfaces.pop_back();
+    const auto moved = CheckRadio(alone, "wlan0", 6);
+    EXPECT_EQ(states(moved), "ap_mode=ok station_ap=ok channel=ok ");
+    EXPECT_NE(moved[2].facts.find("instead of channel 6"), std::string::npos) << moved[2].facts;
+    alone.radios[0].channels[0].noIr = true;
+    const auto none = CheckRadio(alone, "wlan0", 6);
+    EXPECT_EQ(none[2].state, CheckState::Problem);
+    EXPECT_NE(none[2].advice.find("country="), std::string::npos) << none[2].advice;
     // Hosting on the station's own interface ends its connection.
     EXPECT_EQ(CheckRadio(snapshot, "wlan1", 1)[1].state, CheckState::Problem);
     snapshot.radios[0].modes = {NL80211_IFTYPE_STATION};
@@ -180,6 +193,56 @@ TEST(RadioChecks, SayWhatTheRadioAllowsAndCannotTellWithoutOne) {
     EXPECT_EQ(states(CheckRadio(snapshot, "eth0", 1)), "ap_mode=problem station_ap=unknown channel=unknown ");
     EXPECT_EQ(states(CheckRadio(std::nullopt, "wlan0", 1)),
               "ap_mode=unknown station_ap=unknown channel=unknown ");
+}
+
+// A rule of a nat chain as `nft -j` prints it, masquerading with a counter of `packets` (negative: none).
+std::string MasqueradeRule(const std::string& table, long packets) {
+    return R"({"rule": {"family": "ip", "table": ")" + table +
+           R"(", "chain": "postrouting", "handle": 2, "expr": [{"match": {"op": "==", "left": {"meta": )"
+           R"({"key": "oifname"}}, "right": "eth0"}}, )" +
+           (packets >= 0 ? R"({"counter": {"packets": )" + std::to_string(packets) + R"(, "bytes": 0}}, )"
+                         : std::string()) +
+           R"({"masquerade": null}]}})";
+}
+
+TEST(NatSelfTest, ReadsOurMasqueradeCounterAndNamesTheStepWhenNothingLeaves) {
+    const std::string head =
+        R"({"nftables": [{"metainfo": {"version": "1.0.6", "json_schema_version": 1}}, )"
+        R"({"chain": {"family": "ip", "table": "pondwick", "name": "postrouting", )"
+        R"("handle": 1, "type": "nat", "hook": "postrouting", "prio": 100, "policy": "accept"}})";
+    // Another table's masquerade (docker's, say) counts its own traffic, not the hotspot's.
+    EXPECT_EQ(
+        NatPackets(head + ", " + MasqueradeRule("pondwick", 7) + ", " + MasqueradeRule("nat", 900) + "]}",
+                   "pondwick"),
+        std::optional<std::uint64_t>(7));
+    EXPECT_EQ(NatPackets(head + ", " + MasqueradeRule("pondwick", 0) + "]}", "pondwick"),
+              std::optional<std::uint64_t>(0));
+    // A rule without a counter (a table of an older service), no table, or no JSON: nothing to tell.
+    for (const std::string& json : {head + ", " + MasqueradeRule("pondwick", -1) + "]}", head + "]}",
+                                    std::string("Error: No such file or directory"), std::string("[]")}) {
+        EXPECT_EQ(NatPackets(json, "pondwick"), std::nullopt) << json;
+    }
+
+    const std::string leases = "1766000000 02:aa:00:00:00:01 192.168.138.57 phone-1 01:02:aa:00:00:00:01\n"
+                               "1766000000 02:aa:00:00:00:02 192.168.138.58 * *\n\n";
+    EXPECT_EQ(CountLeases(leases), 2U);
+    EXPECT_EQ(CountLeases(""), 0U);
+
+    struct Case {
+        std::optional<std::uint64_t> packets;
+        unsigned leases;
+        CheckState state;
+    };
+    for (const Case& c : std::vector<Case>{{std::nullopt, 2, CheckState::Unknown},
+                                           {0, 0, CheckState::Unknown},
+                                           {0, 2, CheckState::Problem},
+                                           {3, 2, CheckState::Ok}}) {
+        const DiagnosisCheck check = JudgeNat(c.packets, c.leases);
+        EXPECT_EQ(check.id, "nat_works");
+        EXPECT_EQ(check.state, c.state) << check.facts;
+        EXPECT_EQ(check.advice.find("no Internet") != std::string::npos, c.state == CheckState::Problem)
+            << check.advice;
+    }
 }
 
 TEST(DnsSelfTest, AsksTheNameServerAndTellsNoAnswerFromAFailedLookup) {

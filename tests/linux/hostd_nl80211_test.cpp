@@ -152,6 +152,15 @@ TEST(Nl80211Interface, ReadsNameRadioModeAndChannel) {
     EXPECT_EQ(MhzChannel(interface.mhz), 6U);
 }
 
+TEST(Nl80211Channels, NumbersAndFrequenciesGoBothWaysOnBothBands) {
+    for (const unsigned channel : {1U, 6U, 13U, 14U, 36U, 149U}) {
+        EXPECT_EQ(MhzChannel(ChannelMhz(channel)), channel) << channel;
+    }
+    EXPECT_EQ(ChannelMhz(36), 5180U);
+    EXPECT_EQ(ChannelMhz(0), 0U);
+    EXPECT_EQ(ChannelMhz(20), 0U);
+}
+
 TEST(Nl80211Messages, RefusesTruncatedAttributesAndOtherCommands) {
     Message m(NL80211_CMD_NEW_WIPHY);
     m.U32(NL80211_ATTR_WIPHY, 0).Open(NL80211_ATTR_SUPPORTED_IFTYPES).Flag(NL80211_IFTYPE_AP).Close();

@@ -18,7 +18,7 @@ TEST(NatRulesetText, CreatesItsMarkedTableWithMasqueradeForwardingAndInputForThe
               "table ip pondwick {\n"
               "\tchain postrouting {\n"
               "\t\ttype nat hook postrouting priority srcnat; policy accept;\n"
-              "\t\tip saddr 192.168.138.0/24 oifname \"eth0\" masquerade\n"
+              "\t\tip saddr 192.168.138.0/24 oifname \"eth0\" counter masquerade\n"
               "\t}\n"
               "\tchain forward {\n"
               "\t\ttype filter hook forward priority filter; policy accept;\n"
