@@ -177,11 +177,29 @@ std::vector<DiagnosisCheck> Diagnose(const Config& config, const std::string& in
         sharing = sharing || (h.ours && h.port == 53 && hotspotAddress != 0 && h.address == hotspotAddress);
     }
     if (sharing) {
+        // dnsmasq answers only what arrives on the hotspot's interface, which the computer cannot send to
+        // itself: its sockets there are what can be seen of it from here.
+        bool dhcp = false;
+        for (const UdpHolder& h : holders) {
+            dhcp = dhcp || (h.ours && h.port == 67);
+        }
+        checks.push_back(
+            dhcp ? DiagnosisCheck{"dnsmasq_serves",
+                                  CheckState::Ok,
+                                  "the service's dnsmasq holds DNS on " + FormatIpv4(hotspotAddress) +
+                                      " and DHCP on " + interface,
+                                  {}}
+                 : DiagnosisCheck{"dnsmasq_serves", CheckState::Problem,
+                                  "the service's dnsmasq holds DNS on " + FormatIpv4(hotspotAddress) +
+                                      " but no DHCP port",
+                                  "Switch sharing off and on again; if it stays, see the service's "
+                                  "log (journalctl -u pondwick-hostd) for dnsmasq's own words."});
         const std::string server = FirstNameServer(ReadFile("/etc/resolv.conf"));
         checks.push_back(JudgeDns(server, kProbeName,
                                   server.empty() ? std::nullopt : AskDns(server, kProbeName, kDnsTimeoutMs)));
         checks.push_back(Nat(config));
     } else {
+        checks.push_back({"dnsmasq_serves", CheckState::Unknown, "the hotspot shares no connection now", {}});
         checks.push_back({"dns_resolves", CheckState::Unknown, "the hotspot shares no connection now", {}});
         checks.push_back({"nat_works", CheckState::Unknown, "the hotspot shares no connection now", {}});
     }

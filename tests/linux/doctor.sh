@@ -130,6 +130,7 @@ ip netns exec "$P-up" dnsmasq -C /dev/null --keep-in-foreground --no-resolv --no
 upstream_dns=$!
 await_ok 5 "the upstream name server" in_ns up sh -c "ss -uln | grep -q 203.0.113.10:53"
 diagnose
+check "the service's dnsmasq serves the hotspot" says "[ok]      dnsmasq_serves: the service's dnsmasq holds DNS on"
 check "once it answers, a name resolves" says "[ok]      dns_resolves: debian.org resolves through 203.0.113.10"
 check "the device's traffic to the Internet shows in the NAT counter" says "[ok]      nat_works: 1 device(s) hold a lease"
 kill "$upstream_dns"
