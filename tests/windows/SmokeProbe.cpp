@@ -43,16 +43,6 @@ std::wstring ClassOf(HWND window) {
     return name;
 }
 
-HWND WaitForWindow(const wchar_t* title, int limitMs) {
-    for (int waited = 0; waited < limitMs; waited += 50) {
-        if (HWND window = FindWindowW(L"#32770", title); window != nullptr && IsWindowVisible(window)) {
-            return window;
-        }
-        Sleep(50);
-    }
-    return nullptr;
-}
-
 struct BoxSearch {
     HWND owner;
     HWND box;
@@ -65,6 +55,48 @@ BOOL CALLBACK FindOwnedDialog(HWND window, LPARAM lParam) {
         return FALSE;
     }
     return TRUE;
+}
+
+struct MainSearch {
+    const wchar_t* title;
+    HWND window;
+};
+
+// The program's own dialog: the one of that title that no other window owns (its boxes may carry the title
+// too).
+BOOL CALLBACK FindMainDialog(HWND window, LPARAM lParam) {
+    auto* search = reinterpret_cast<MainSearch*>(lParam);
+    if (ClassOf(window) == L"#32770" && TextOf(window) == search->title &&
+        GetWindow(window, GW_OWNER) == nullptr) {
+        search->window = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Waits for the window to show. A box the program shows while it sets the window up (a cause at start-up,
+// which comes before the window is shown) is reported and answered, as a user would.
+HWND WaitForWindow(const wchar_t* title, int limitMs) {
+    for (int waited = 0; waited < limitMs; waited += 50) {
+        MainSearch main{title, nullptr};
+        EnumWindows(&FindMainDialog, reinterpret_cast<LPARAM>(&main));
+        if (main.window != nullptr && IsWindowVisible(main.window)) {
+            return main.window;
+        }
+        if (main.window != nullptr) {
+            BoxSearch search{main.window, nullptr};
+            EnumWindows(&FindOwnedDialog, reinterpret_cast<LPARAM>(&search));
+            if (search.box != nullptr) {
+                std::printf("box before the window: \"%s\"\n",
+                            Narrow(TextOf(GetDlgItem(search.box, 0xFFFF))).c_str());
+                PostMessageW(search.box, WM_COMMAND, IDOK, 0);
+                Sleep(300);
+                continue;
+            }
+        }
+        Sleep(50);
+    }
+    return nullptr;
 }
 
 // The box the program shows over its window (a visible window it owns), if one comes within the limit.
