@@ -9,24 +9,11 @@
 set -euo pipefail
 BUILD=$(cd "${1:?usage: doctor.sh BUILD_FOLDER}" && pwd)
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "SKIP: the doctor's namespace tests need root"
-    exit 0
-fi
-probe="pwk-probe-$$"
-if ! ip netns add "$probe" 2>/dev/null; then
-    echo "SKIP: network namespaces are not available here"
-    exit 0
-fi
-ip netns del "$probe"
-
-# shellcheck source=lib.sh
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/preamble.sh" "the doctor's namespace tests need root" dnsmasq nft busybox socat
 trap teardown EXIT
 trap 'exit 1' INT TERM HUP
 PROGRAM="$BUILD/src/app/pondwick"
-failures=0
-not() { ! "$@"; }
+# As the shared check, with the report when it fails.
 check() {
     local what=$1; shift
     if "$@" >/dev/null 2>&1; then
