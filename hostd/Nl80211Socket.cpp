@@ -45,12 +45,12 @@ public:
     // a flag when `text` is null (the kernel refuses a flag that carries bytes).
     bool Send(std::uint16_t family, std::uint8_t command, std::uint16_t flags, std::uint16_t attribute = 0,
               const char* text = nullptr) {
-        std::vector<std::byte> message(NLMSG_HDRLEN + GENL_HDRLEN);
+        // Sized once: the whole message is known before it is written.
+        const std::size_t size = attribute != 0 && text != nullptr ? std::strlen(text) + 1 : 0;
+        const std::size_t at = NLMSG_HDRLEN + GENL_HDRLEN;
+        std::vector<std::byte> message(at + (attribute != 0 ? NLA_ALIGN(NLA_HDRLEN + size) : 0));
         if (attribute != 0) {
-            const std::size_t size = text != nullptr ? std::strlen(text) + 1 : 0;
-            nlattr header{static_cast<std::uint16_t>(NLA_HDRLEN + size), attribute};
-            const std::size_t at = message.size();
-            message.resize(at + NLA_ALIGN(header.nla_len));
+            const nlattr header{static_cast<std::uint16_t>(NLA_HDRLEN + size), attribute};
             std::memcpy(message.data() + at, &header, sizeof header);
             if (size != 0) {
                 std::memcpy(message.data() + at + NLA_HDRLEN, text, size);
