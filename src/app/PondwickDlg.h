@@ -67,6 +67,9 @@ protected:
     // when it is. Returns the failure, or S_OK.
     HRESULT DisableOwnSharing();
     void LoadHostedNetworkSettings();
+    // Fields whose value the machine fixes itself (a system hotspot's client limit) are shown read-only, with
+    // why.
+    void ApplyMachineLimits();
 
     // The hosted network's notifications.
     void ProcessHostedNetworkEvents();

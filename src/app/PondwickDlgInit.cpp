@@ -148,6 +148,7 @@ BOOL CPondwickDlg::OnInitDialog() {
         }
         LogActivity(TEXT("Successfully initialized WiFi manager."));
         LoadHostedNetworkSettings();
+        ApplyMachineLimits();
 
         // A driver that cannot host a network, or a radio that is off, leaves the network unavailable from
         // the start: Start could only fail with a bare code, so the cause is told now.
