@@ -134,6 +134,7 @@ std::int64_t Clamped(std::uint64_t value) {
     return static_cast<std::int64_t>(std::min<std::uint64_t>(value, kLargestTotal));
 }
 
+// The columns of the two selects below, in their order.
 DeviceRecord RecordOf(const Statement& row, const MacAddress& mac) {
     DeviceRecord record;
     record.mac = mac;
@@ -146,9 +147,6 @@ DeviceRecord RecordOf(const Statement& row, const MacAddress& mac) {
     record.sent = static_cast<std::uint64_t>(std::max<std::int64_t>(row.Int(7), 0));
     return record;
 }
-
-constexpr const char* kColumns = "SELECT mac, first_seen, last_seen, host_name, ip, label, received, sent"
-                                 " FROM devices";
 
 } // namespace
 
@@ -190,17 +188,48 @@ std::unique_ptr<DeviceHistory> DeviceHistory::Open(const std::string& path, std:
     return history;
 }
 
-DeviceHistory::DeviceHistory(sqlite3* database) : m_database(database) {}
+DeviceHistory::DeviceHistory(sqlite3* database)
+    : m_database(database), m_statements(std::make_unique<StatementCache>(database)) {}
 
 DeviceHistory::~DeviceHistory() {
+    // The database closes only once no statement of it is left.
+    m_statements.reset();
     sqlite3_close(m_database);
+}
+
+DeviceHistory::Batch DeviceHistory::BeginBatch() {
+    if (sqlite3_get_autocommit(m_database) == 0) {
+        return Batch(nullptr);
+    }
+    // The write lock at once: a transaction that began reading could not always take it later, and would fail
+    // its first write instead of waiting for the other window.
+    if (Execute(m_database, "BEGIN IMMEDIATE") != SQLITE_OK) {
+        OutputDebugStringA(
+            (std::string("Device history: beginning a batch failed: ") + sqlite3_errmsg(m_database)).c_str());
+        return Batch(nullptr);
+    }
+    return Batch(m_database);
+}
+
+DeviceHistory::Batch::Batch(Batch&& other) noexcept : m_database(std::exchange(other.m_database, nullptr)) {}
+
+DeviceHistory::Batch::~Batch() {
+    if (m_database == nullptr) {
+        return;
+    }
+    if (Execute(m_database, "COMMIT") != SQLITE_OK) {
+        OutputDebugStringA(
+            (std::string("Device history: committing a batch failed: ") + sqlite3_errmsg(m_database))
+                .c_str());
+        Execute(m_database, "ROLLBACK");
+    }
 }
 
 bool DeviceHistory::RecordJoin(const MacAddress& mac, std::int64_t now) {
     const std::string key = MacText(mac);
     // The insert alone decides: of two handles recording the same first join, only one inserts.
-    Statement insert(m_database, "INSERT INTO devices (mac, first_seen, last_seen) VALUES (?1, ?2, ?2)"
-                                 " ON CONFLICT (mac) DO NOTHING");
+    Statement insert(*m_statements, "INSERT INTO devices (mac, first_seen, last_seen) VALUES (?1, ?2, ?2)"
+                                    " ON CONFLICT (mac) DO NOTHING");
     if (!insert.Bind(1, key).Bind(2, now).Run()) {
         Report("recording a join", insert);
         return false;
@@ -208,7 +237,7 @@ bool DeviceHistory::RecordJoin(const MacAddress& mac, std::int64_t now) {
     if (sqlite3_changes(m_database) == 1) {
         return true;
     }
-    Statement update(m_database, "UPDATE devices SET last_seen = ?2 WHERE mac = ?1");
+    Statement update(*m_statements, "UPDATE devices SET last_seen = ?2 WHERE mac = ?1");
     if (!update.Bind(1, key).Bind(2, now).Run()) {
         Report("recording a join", update);
     }
@@ -217,10 +246,10 @@ bool DeviceHistory::RecordJoin(const MacAddress& mac, std::int64_t now) {
 
 void DeviceHistory::RecordSeen(const MacAddress& mac, const std::string& hostName, const std::string& ip,
                                std::int64_t now) {
-    Statement update(m_database, "UPDATE devices SET last_seen = ?4,"
-                                 " host_name = CASE WHEN ?2 = '' THEN host_name ELSE ?2 END,"
-                                 " ip = CASE WHEN ?3 = '' THEN ip ELSE ?3 END"
-                                 " WHERE mac = ?1");
+    Statement update(*m_statements, "UPDATE devices SET last_seen = ?4,"
+                                    " host_name = CASE WHEN ?2 = '' THEN host_name ELSE ?2 END,"
+                                    " ip = CASE WHEN ?3 = '' THEN ip ELSE ?3 END"
+                                    " WHERE mac = ?1");
     if (!update.Bind(1, MacText(mac)).Bind(2, hostName).Bind(3, ip).Bind(4, now).Run()) {
         Report("recording a device's name and address", update);
     }
@@ -232,10 +261,10 @@ void DeviceHistory::AddUsage(const MacAddress& mac, std::uint64_t received, std:
     }
     // Summed in the statement, so that two windows adding at once both count; capped there, since a sum past
     // the largest integer would turn into an inexact real.
-    Statement update(m_database, "UPDATE devices SET"
-                                 " received = CASE WHEN ?2 > ?4 - received THEN ?4 ELSE received + ?2 END,"
-                                 " sent = CASE WHEN ?3 > ?4 - sent THEN ?4 ELSE sent + ?3 END"
-                                 " WHERE mac = ?1");
+    Statement update(*m_statements, "UPDATE devices SET"
+                                    " received = CASE WHEN ?2 > ?4 - received THEN ?4 ELSE received + ?2 END,"
+                                    " sent = CASE WHEN ?3 > ?4 - sent THEN ?4 ELSE sent + ?3 END"
+                                    " WHERE mac = ?1");
     if (!update.Bind(1, MacText(mac))
              .Bind(2, Clamped(received))
              .Bind(3, Clamped(sent))
@@ -246,7 +275,7 @@ void DeviceHistory::AddUsage(const MacAddress& mac, std::uint64_t received, std:
 }
 
 bool DeviceHistory::Rename(const MacAddress& mac, const std::string& label) {
-    Statement update(m_database, "UPDATE devices SET label = ?2 WHERE mac = ?1");
+    Statement update(*m_statements, "UPDATE devices SET label = ?2 WHERE mac = ?1");
     if (!update.Bind(1, MacText(mac)).Bind(2, label).Run()) {
         Report("renaming a device", update);
         return false;
@@ -255,7 +284,7 @@ bool DeviceHistory::Rename(const MacAddress& mac, const std::string& label) {
 }
 
 bool DeviceHistory::Forget(const MacAddress& mac) {
-    Statement remove(m_database, "DELETE FROM devices WHERE mac = ?1");
+    Statement remove(*m_statements, "DELETE FROM devices WHERE mac = ?1");
     if (!remove.Bind(1, MacText(mac)).Run()) {
         Report("forgetting a device", remove);
         return false;
@@ -264,7 +293,7 @@ bool DeviceHistory::Forget(const MacAddress& mac) {
 }
 
 bool DeviceHistory::Clear() {
-    Statement remove(m_database, "DELETE FROM devices");
+    Statement remove(*m_statements, "DELETE FROM devices");
     if (!remove.Run()) {
         Report("clearing the history", remove);
         return false;
@@ -273,7 +302,8 @@ bool DeviceHistory::Clear() {
 }
 
 std::vector<DeviceRecord> DeviceHistory::All() const {
-    Statement select(m_database, std::string(kColumns) + " ORDER BY last_seen DESC, mac");
+    Statement select(*m_statements, "SELECT mac, first_seen, last_seen, host_name, ip, label, received, sent"
+                                    " FROM devices ORDER BY last_seen DESC, mac");
     std::vector<DeviceRecord> records;
     while (select.Next()) {
         // A row someone wrote by hand with an address we cannot read names no device of ours.
@@ -289,7 +319,8 @@ std::vector<DeviceRecord> DeviceHistory::All() const {
 }
 
 std::optional<DeviceRecord> DeviceHistory::Find(const MacAddress& mac) const {
-    Statement select(m_database, std::string(kColumns) + " WHERE mac = ?1");
+    Statement select(*m_statements, "SELECT mac, first_seen, last_seen, host_name, ip, label, received, sent"
+                                    " FROM devices WHERE mac = ?1");
     if (select.Bind(1, MacText(mac)).Next()) {
         return RecordOf(select, mac);
     }
@@ -300,7 +331,7 @@ std::optional<DeviceRecord> DeviceHistory::Find(const MacAddress& mac) const {
 }
 
 bool DeviceHistory::GetFlag(std::string_view key, bool byDefault) const {
-    Statement select(m_database, "SELECT value FROM flags WHERE key = ?1");
+    Statement select(*m_statements, "SELECT value FROM flags WHERE key = ?1");
     if (select.Bind(1, key).Next()) {
         return select.Int(0) != 0;
     }
@@ -311,8 +342,8 @@ bool DeviceHistory::GetFlag(std::string_view key, bool byDefault) const {
 }
 
 void DeviceHistory::SetFlag(std::string_view key, bool value) {
-    Statement upsert(m_database, "INSERT INTO flags (key, value) VALUES (?1, ?2)"
-                                 " ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    Statement upsert(*m_statements, "INSERT INTO flags (key, value) VALUES (?1, ?2)"
+                                    " ON CONFLICT (key) DO UPDATE SET value = excluded.value");
     if (!upsert.Bind(1, key).Bind(2, std::int64_t{value ? 1 : 0}).Run()) {
         Report("setting a switch", upsert);
     }

@@ -14,6 +14,8 @@ struct sqlite3;
 
 namespace pondwick::history {
 
+class StatementCache;
+
 using MacAddress = std::array<unsigned char, 6>;
 
 struct DeviceRecord {
@@ -65,6 +67,24 @@ public:
     // Forgets every device; the switches stay. False when the write failed.
     bool Clear();
 
+    // Makes the calls of this handle while it lives one transaction, so that a refresh that records every
+    // device writes the file once rather than once a call, and another window sees all of it or none. It
+    // holds the file's write lock until it ends: keep it to one refresh. Within a batch, a batch begins
+    // nothing. When the transaction cannot begin, the calls are made one by one as without it; when it cannot
+    // be committed, its changes are dropped and the debug output says so.
+    class Batch {
+    public:
+        Batch(Batch&& other) noexcept;
+        Batch& operator=(Batch&&) = delete;
+        ~Batch();
+
+    private:
+        friend class DeviceHistory;
+        explicit Batch(sqlite3* database) : m_database(database) {}
+        sqlite3* m_database; // the handle's, while this batch's transaction is open; else null
+    };
+    [[nodiscard]] Batch BeginBatch();
+
     // Every device, the last seen first. Empty when the file cannot be read.
     std::vector<DeviceRecord> All() const;
     std::optional<DeviceRecord> Find(const MacAddress& mac) const;
@@ -77,7 +97,8 @@ public:
 private:
     explicit DeviceHistory(sqlite3* database);
 
-    sqlite3* m_database; // owned; closed by the destructor
+    sqlite3* m_database;                          // owned; closed by the destructor
+    std::unique_ptr<StatementCache> m_statements; // over m_database; gone before it is closed
 };
 
 } // namespace pondwick::history

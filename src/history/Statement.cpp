@@ -15,8 +15,21 @@ Statement::Statement(sqlite3* database, std::string_view sql) : m_database(datab
     }
 }
 
+Statement::Statement(StatementCache& cache, std::string_view sql)
+    : m_database(cache.Database()), m_statement(cache.Get(sql)), m_cached(true) {
+    if (m_statement == nullptr) {
+        Fail(sqlite3_errcode(m_database));
+    }
+}
+
 Statement::~Statement() {
-    sqlite3_finalize(m_statement);
+    if (m_cached && m_statement != nullptr) {
+        // Ends the use (a reader's snapshot among it) and drops the bound copies of outside text.
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    } else if (!m_cached) {
+        sqlite3_finalize(m_statement);
+    }
 }
 
 void Statement::Fail(int code) {
@@ -83,6 +96,26 @@ std::string Statement::Text(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
     const int size = sqlite3_column_bytes(m_statement, column);
     return text == nullptr ? std::string() : std::string(text, static_cast<std::size_t>(size));
+}
+
+StatementCache::~StatementCache() {
+    for (const auto& [sql, statement] : m_statements) {
+        sqlite3_finalize(statement);
+    }
+}
+
+sqlite3_stmt* StatementCache::Get(std::string_view sql) {
+    if (const auto found = m_statements.find(sql); found != m_statements.end()) {
+        return found->second;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(m_database, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    m_statements.emplace(sql, statement);
+    return statement;
 }
 
 int Execute(sqlite3* database, const char* sql) {

@@ -175,6 +175,29 @@ TEST_F(HistoryTest, TwoHandlesOnOneFileSeeEachOtherAndAlertOnce) {
     EXPECT_TRUE(second->All().empty());
 }
 
+TEST_F(HistoryTest, ABatchIsOneWriteThatOthersSeeWhole) {
+    auto first = OpenHistory();
+    auto second = OpenHistory();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->RecordJoin(kPhone, 1);
+    pondwick::test::DebugCapture debug;
+    {
+        auto batch = first->BeginBatch();
+        auto inner = first->BeginBatch();
+        EXPECT_TRUE(first->RecordJoin(kLaptop, 2));
+        first->AddUsage(kPhone, 10, 20);
+        first->RecordSeen(kPhone, "pixel-7", "192.168.137.20", 2);
+        EXPECT_EQ(first->Find(kPhone)->received, 10u) << "a batch reads its own writes";
+        EXPECT_FALSE(second->Find(kLaptop).has_value()) << "another window sees none of it yet";
+        EXPECT_EQ(second->Find(kPhone)->received, 0u);
+    }
+    EXPECT_TRUE(second->Find(kLaptop).has_value());
+    EXPECT_EQ(second->Find(kPhone)->received, 10u);
+    EXPECT_EQ(second->Find(kPhone)->hostName, "pixel-7");
+    EXPECT_TRUE(debug.Texts().empty()) << debug.Texts()[0];
+}
+
 TEST_F(HistoryTest, AWriteThatCannotWaitLongerFailsQuietlyAndRaisesNoAlert) {
     auto history = OpenHistory();
     ASSERT_NE(history, nullptr);
