@@ -28,8 +28,8 @@ struct DeviceRecord {
 };
 
 // One open history file. Several handles, in one process or in several windows of the user, may share a file:
-// each change is one transaction, and a handle waits a little for another's write rather than fail. A handle
-// is used by one thread at a time.
+// each change is one transaction (or part of a batch, below), and a handle waits a little for another's write
+// rather than fail. A handle is used by one thread at a time.
 //
 // No call throws. A write that fails (a full disk, a file locked too long) returns false, or is dropped, and
 // says why in the debug output; the window goes on without it.
@@ -71,7 +71,7 @@ public:
     // device writes the file once rather than once a call, and another window sees all of it or none. It
     // holds the file's write lock until it ends: keep it to one refresh. Within a batch, a batch begins
     // nothing. When the transaction cannot begin, the calls are made one by one as without it; when it cannot
-    // be committed, its changes are dropped and the debug output says so.
+    // be committed, its changes are dropped and the debug output says so. It ends before its handle does.
     class Batch {
     public:
         Batch(Batch&& other) noexcept;

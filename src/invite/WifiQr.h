@@ -21,8 +21,9 @@ struct QrMatrix {
     bool At(int x, int y) const;
 };
 
-// The payload's bytes as they are (UTF-8 names stay UTF-8), with error correction M, in the smallest symbol
-// that holds them. Nothing when the payload does not fit in a QR code or the encoder fails.
+// The payload's bytes as they are, marked as UTF-8 when they are not all ASCII, with error correction M, in
+// the smallest symbol that holds them. Nothing for an empty payload, one too long for any QR code, or when
+// the encoder fails.
 std::optional<QrMatrix> EncodeQr(std::string_view payload);
 
 // 8-bit grey pixels (0 dark, 255 light), `scale` pixels a module, with a quiet zone of `quiet` modules, row
