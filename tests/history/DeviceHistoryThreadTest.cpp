@@ -1,5 +1,6 @@
 #include "HistoryFixture.h"
 
+#include <latch>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,27 @@ TEST_F(HistoryTest, TwoWindowsWritingAtOnceLoseNothing) {
     EXPECT_EQ(firstNew.size() + secondNew.size(), static_cast<std::size_t>(kRounds))
         << "each device alerts once";
     EXPECT_EQ(history->All().size(), kRounds + 1u);
+}
+
+// Two windows started together both find the new file empty; the one that lays it out second must find the
+// first one's layout instead of failing.
+TEST_F(HistoryTest, TwoWindowsMakingTheFileAtOnceBothOpenIt) {
+    for (int round = 0; round < 10; ++round) {
+        const std::string path = m_folder.Path() + "/new" + std::to_string(round) + ".sqlite3";
+        std::latch start(2);
+        std::string errors[2];
+        bool opened[2] = {false, false};
+        auto window = [&](int i) {
+            start.arrive_and_wait();
+            opened[i] = DeviceHistory::Open(path, errors[i]) != nullptr;
+        };
+        std::thread first(window, 0);
+        std::thread second(window, 1);
+        first.join();
+        second.join();
+        EXPECT_TRUE(opened[0]) << errors[0];
+        EXPECT_TRUE(opened[1]) << errors[1];
+    }
 }
 
 } // namespace
