@@ -1,0 +1,16 @@
+// What the tray icon says, in its picture and its tooltip. Only portable code lives here.
+#pragma once
+
+#include <string>
+
+namespace pondwick::tray {
+
+// The few characters painted on the icon: the number of devices while the hotspot is on ("0" to "99", then
+// "99+", which still fits), "OFF" while it is off.
+std::wstring BadgeText(bool on, int devices);
+
+// The tooltip, in words: "<program>: hotspot on, 1 device connected" or "<program>: hotspot off". At most 127
+// characters, the most the Windows notification area shows; a long program name is cut.
+std::wstring TooltipText(const std::wstring& program, bool on, int devices);
+
+} // namespace pondwick::tray
