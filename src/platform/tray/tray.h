@@ -35,8 +35,9 @@ public:
     // cannot show one.
     bool ShowBalloon(const std::wstring& title, const std::wstring& body);
 
+    struct Impl; // the edge's own; named here so that its helpers can hold one
+
 private:
-    struct Impl; // the edge's
     friend struct Access;
     std::unique_ptr<Impl> m_impl;
 };

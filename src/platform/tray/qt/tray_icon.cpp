@@ -1,6 +1,7 @@
 // The tray icon on the toolkit's notification-area icon. Qt code lives here.
 #include "platform/tray/program.h"
 #include "platform/tray/qt/impl.h"
+#include "platform/tray/shown_icon.h"
 #include "platform/tray/tray_text.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 namespace pondwick::tray {
 
 namespace {
+
+TrayIcon::Impl* g_lastShown = nullptr; // window thread only
 
 // Drawn once this large; the desktop scales it to the size of its panel.
 constexpr int kIconSize = 64;
@@ -77,6 +80,14 @@ void PaintBadge(QImage& image, const QString& text, bool on) {
     painter.drawText(badge, Qt::AlignCenter, text);
 }
 
+bool Balloon(TrayIcon::Impl& impl, const std::wstring& title, const std::wstring& body) {
+    if (!impl.icon.isVisible() || !QSystemTrayIcon::supportsMessages()) {
+        return false;
+    }
+    impl.icon.showMessage(QString::fromStdWString(title), QString::fromStdWString(body), impl.icon.icon());
+    return true;
+}
+
 } // namespace
 
 bool TrayIcon::Available() {
@@ -110,7 +121,11 @@ TrayIcon::TrayIcon(Actions actions) : m_impl(std::make_unique<Impl>(std::move(ac
     SetState(false, 0);
 }
 
-TrayIcon::~TrayIcon() = default;
+TrayIcon::~TrayIcon() {
+    if (g_lastShown == m_impl.get()) {
+        g_lastShown = nullptr;
+    }
+}
 
 void TrayIcon::SetState(bool on, int devices) {
     Impl& impl = *m_impl;
@@ -128,19 +143,26 @@ void TrayIcon::SetActionsEnabled(bool canStart, bool canStop) {
 
 void TrayIcon::Show() {
     m_impl->icon.show();
+    g_lastShown = m_impl.get();
 }
 
 void TrayIcon::Hide() {
     m_impl->icon.hide();
+    if (g_lastShown == m_impl.get()) {
+        g_lastShown = nullptr;
+    }
 }
 
 bool TrayIcon::ShowBalloon(const std::wstring& title, const std::wstring& body) {
-    Impl& impl = *m_impl;
-    if (!impl.icon.isVisible() || !QSystemTrayIcon::supportsMessages()) {
-        return false;
-    }
-    impl.icon.showMessage(QString::fromStdWString(title), QString::fromStdWString(body), impl.icon.icon());
-    return true;
+    return Balloon(*m_impl, title, body);
+}
+
+bool AnyIconShown() {
+    return g_lastShown != nullptr && g_lastShown->icon.isVisible();
+}
+
+bool ShowBalloonFromShownIcon(const std::wstring& title, const std::wstring& body) {
+    return g_lastShown != nullptr && Balloon(*g_lastShown, title, body);
 }
 
 } // namespace pondwick::tray
