@@ -100,9 +100,15 @@ TEST_F(TrayIconTest, AClickOnTheIconShowsTheWindow) {
 TEST(TrayIconLifeTest, AnActionMayEndTheIcon) {
     ui::test::StartToolkit(kModule);
     std::unique_ptr<TrayIcon> tray;
-    tray = std::make_unique<TrayIcon>(TrayIcon::Actions{{}, {}, [&tray] { tray.reset(); }});
+    bool ended = false;
+    // Reads its captures after the icon is gone: the sanitizer sees it if the action was not a copy.
+    tray = std::make_unique<TrayIcon>(TrayIcon::Actions{{}, {}, [&tray, &ended] {
+                                                            tray.reset();
+                                                            ended = true;
+                                                        }});
     TrayIcon& icon = *tray;
     test::ChooseItem(icon, test::Item::Show);
+    EXPECT_TRUE(ended);
     EXPECT_EQ(tray, nullptr);
 }
 
