@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QPixmap>
 
 namespace pondwick::tray {
@@ -72,9 +73,10 @@ void PaintBadge(QImage& image, const QString& text, bool on) {
     const int height = kIconSize / 2;
     const int width = std::min(kIconSize, std::max(height, QFontMetrics(font).horizontalAdvance(text) + 8));
     const QRect badge(kIconSize - width, kIconSize - height, width, height);
-    painter.setPen(Qt::NoPen);
+    // A light rim keeps the badge apart from the picture under it.
+    painter.setPen(QPen(QColor(255, 255, 255, 220), 2));
     painter.setBrush(on ? QColor(0x1B, 0x7F, 0x2A) : QColor(0x44, 0x44, 0x44));
-    painter.drawRoundedRect(badge, height / 2.0, height / 2.0);
+    painter.drawRoundedRect(QRectF(badge).adjusted(1, 1, -1, -1), (height - 2) / 2.0, (height - 2) / 2.0);
     painter.setFont(font);
     painter.setPen(Qt::white);
     painter.drawText(badge, Qt::AlignCenter, text);
