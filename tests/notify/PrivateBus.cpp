@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -139,34 +140,35 @@ struct FakeNotificationServer::Object final : QDBusVirtualObject {
     std::vector<ShownNotification> shown; // guarded by mutex
 };
 
-FakeNotificationServer::FakeNotificationServer(const QString& address, Mode mode)
-    : m_home(std::make_unique<QObject>()), m_connection(QStringLiteral("fake-notification-server")) {
-    m_home->moveToThread(&m_thread);
-    m_thread.start();
-    QMetaObject::invokeMethod(
-        m_home.get(),
-        [this, address, mode] {
-            QDBusConnection bus = QDBusConnection::connectToBus(address, m_connection);
-            m_object = new Object(mode);
+// The server's thread runs an event loop of its own, handed over through the standard library's
+// synchronisation only, so that the race checker sees every hand-over (it cannot see Qt's).
+FakeNotificationServer::FakeNotificationServer(const QString& address, Mode mode) {
+    std::promise<void> ready;
+    m_thread = std::thread([this, address, mode, &ready] {
+        const QString name = QStringLiteral("fake-notification-server");
+        {
+            QDBusConnection bus = QDBusConnection::connectToBus(address, name);
+            QEventLoop loop;
+            m_loop = &loop;
+            // Made here: calls are delivered in the thread of the object that serves them.
+            m_object = std::make_unique<Object>(mode);
             m_registered =
                 bus.isConnected() &&
-                bus.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), m_object) &&
+                bus.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), m_object.get()) &&
                 bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
-        },
-        Qt::BlockingQueuedConnection);
+            ready.set_value();
+            loop.exec();
+            bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+            m_object.reset();
+        }
+        QDBusConnection::disconnectFromBus(name);
+    });
+    ready.get_future().wait();
 }
 
 FakeNotificationServer::~FakeNotificationServer() {
-    QMetaObject::invokeMethod(
-        m_home.get(),
-        [this] {
-            QDBusConnection::disconnectFromBus(m_connection);
-            delete m_object;
-            m_object = nullptr;
-        },
-        Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
+    QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
+    m_thread.join();
 }
 
 std::vector<ShownNotification> FakeNotificationServer::Shown() const {

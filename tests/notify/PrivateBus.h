@@ -6,12 +6,13 @@
 #include <mutex>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 #include <QDBusConnection>
+#include <QEventLoop>
 #include <QObject>
 #include <QString>
-#include <QThread>
 
 namespace pondwick::test {
 
@@ -51,11 +52,10 @@ public:
     struct Object;
 
 private:
-    QThread m_thread;
-    std::unique_ptr<QObject> m_home; // lives in m_thread
-    Object* m_object = nullptr;      // made, used and deleted in m_thread
-    QString m_connection;
-    bool m_registered = false;
+    std::thread m_thread;
+    QEventLoop* m_loop = nullptr;     // m_thread's; set before Registered is known
+    std::unique_ptr<Object> m_object; // made before m_thread starts, released after it ends
+    bool m_registered = false;        // set before the constructor returns
 };
 
 } // namespace pondwick::test
