@@ -23,18 +23,21 @@ TEST(TrayTextTest, TheBadgeAndTooltipSayTheStateAndCount) {
         bool on;
         int devices;
         const wchar_t* badge;
+        const wchar_t* compact;
         const wchar_t* tooltip;
     } kCases[] = {
-        {false, 0, L"OFF", L"Probe: hotspot off"},
-        {false, 3, L"OFF", L"Probe: hotspot off"},
-        {true, 0, L"0", L"Probe: hotspot on, 0 devices connected"},
-        {true, 1, L"1", L"Probe: hotspot on, 1 device connected"},
-        {true, 99, L"99", L"Probe: hotspot on, 99 devices connected"},
-        {true, 100, L"99+", L"Probe: hotspot on, 100 devices connected"},
+        {false, 0, L"OFF", L"", L"Probe: hotspot off"},
+        {false, 3, L"OFF", L"", L"Probe: hotspot off"},
+        {true, 0, L"0", L"0", L"Probe: hotspot on, 0 devices connected"},
+        {true, 1, L"1", L"1", L"Probe: hotspot on, 1 device connected"},
+        {true, 10, L"10", L"9+", L"Probe: hotspot on, 10 devices connected"},
+        {true, 99, L"99", L"9+", L"Probe: hotspot on, 99 devices connected"},
+        {true, 100, L"99+", L"9+", L"Probe: hotspot on, 100 devices connected"},
     };
     for (const auto& each : kCases) {
         SCOPED_TRACE(each.devices);
         EXPECT_EQ(BadgeText(each.on, each.devices), each.badge);
+        EXPECT_EQ(CompactBadgeText(each.on, each.devices), each.compact);
         EXPECT_EQ(TooltipText(L"Probe", each.on, each.devices), each.tooltip);
     }
     // The notification area shows at most 127 characters; the state is what must stay.
@@ -52,16 +55,21 @@ protected:
 };
 
 TEST_F(TrayIconTest, TheIconIsPaintedWithTheStateItShows) {
-    EXPECT_TRUE(test::HasPicture(tray));
-    EXPECT_EQ(test::IconText(tray), L"OFF");
+    ASSERT_TRUE(test::HasPicture(tray));
+    // The small icons of the Windows notification area carry the short form.
+    const bool full = test::PictureSize(tray) >= kFullBadgeSize;
+    EXPECT_EQ(test::IconText(tray), full ? L"OFF" : L"");
     EXPECT_EQ(test::Tooltip(tray), L"Probe: hotspot off");
 
     tray.SetState(true, 4);
     EXPECT_EQ(test::IconText(tray), L"4");
     EXPECT_EQ(test::Tooltip(tray), L"Probe: hotspot on, 4 devices connected");
 
+    tray.SetState(true, 120);
+    EXPECT_EQ(test::IconText(tray), full ? L"99+" : L"9+");
+
     tray.SetState(false, 4);
-    EXPECT_EQ(test::IconText(tray), L"OFF");
+    EXPECT_EQ(test::IconText(tray), full ? L"OFF" : L"");
 }
 
 TEST_F(TrayIconTest, EachMenuItemCallsItsActionOnlyWhileEnabled) {

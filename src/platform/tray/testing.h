@@ -11,8 +11,9 @@ namespace pondwick::tray::test {
 // The text last painted on the icon's picture.
 std::wstring IconText(const TrayIcon& tray);
 std::wstring Tooltip(const TrayIcon& tray);
-// Whether the icon has a picture at all.
+// Whether the icon has a picture at all, and its size in pixels.
 bool HasPicture(const TrayIcon& tray);
+int PictureSize(const TrayIcon& tray);
 
 enum class Item { Start, Stop, Show };
 bool ItemEnabled(const TrayIcon& tray, Item item);

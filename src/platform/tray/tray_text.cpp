@@ -18,6 +18,14 @@ std::wstring BadgeText(bool on, int devices) {
     return devices > kMostShown ? std::to_wstring(kMostShown) + L"+" : std::to_wstring(devices);
 }
 
+std::wstring CompactBadgeText(bool on, int devices) {
+    if (!on) {
+        return {};
+    }
+    devices = std::max(devices, 0);
+    return devices > 9 ? L"9+" : std::to_wstring(devices);
+}
+
 std::wstring TooltipText(const std::wstring& program, bool on, int devices) {
     std::wstring state;
     if (!on) {

@@ -32,6 +32,10 @@ bool HasPicture(const TrayIcon& tray) {
     return !Access::Of(tray).icon.icon().isNull();
 }
 
+int PictureSize(const TrayIcon& tray) {
+    return Access::Of(tray).icon.icon().availableSizes().value(0).width();
+}
+
 bool ItemEnabled(const TrayIcon& tray, Item item) {
     return ActionOf(tray, item)->isEnabled();
 }

@@ -25,6 +25,7 @@ struct TrayIcon::Impl {
     bool shown = false;   // asked for by Show
     bool added = false;   // the shell has it now
     std::wstring painted; // the text last painted on the icon
+    int size = 0;         // of the icon, in pixels
     std::wstring tooltip;
 
     // Runs the menu command as a click on its item does: nothing when the item is disabled. The action may

@@ -32,6 +32,10 @@ bool HasPicture(const TrayIcon& tray) {
     return Access::Of(tray).icon != nullptr;
 }
 
+int PictureSize(const TrayIcon& tray) {
+    return Access::Of(tray).size;
+}
+
 bool ItemEnabled(const TrayIcon& tray, Item item) {
     return (GetMenuState(Access::Of(tray).menu, CommandOf(item), MF_BYCOMMAND) & (MF_DISABLED | MF_GRAYED)) ==
            0;

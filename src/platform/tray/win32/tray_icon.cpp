@@ -197,7 +197,7 @@ void PaintBadge(std::vector<std::uint32_t>& pixels, int size, const std::wstring
         const HGDIOBJ oldFont = SelectObject(dc, font);
         SIZE extent{};
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-        const int height = std::min(size, std::max(size * 5 / 8, static_cast<int>(extent.cy)));
+        const int height = size * 5 / 8;
         const int width = std::min(size, std::max(height, static_cast<int>(extent.cx) + 2));
         RECT badge{size - width, size - height, size, size};
         std::memset(bits, 0, static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4);
@@ -350,9 +350,12 @@ TrayIcon::~TrayIcon() {
 void TrayIcon::SetState(bool on, int devices) {
     Impl& impl = *m_impl;
     const int size = GetSystemMetrics(SM_CXSMICON);
+    impl.size = size;
     std::vector<std::uint32_t> pixels = ProgramPixels(size, on);
-    impl.painted = BadgeText(on, devices);
-    PaintBadge(pixels, size, impl.painted, on);
+    impl.painted = size < kFullBadgeSize ? CompactBadgeText(on, devices) : BadgeText(on, devices);
+    if (!impl.painted.empty()) {
+        PaintBadge(pixels, size, impl.painted, on);
+    }
     HICON previous = impl.icon;
     impl.icon = MakeIcon(pixels, size);
     impl.tooltip = TooltipText(ProgramName(), on, devices);
