@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +17,6 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QVariantMap>
-
-extern char** environ;
 
 namespace pondwick::test {
 
@@ -56,18 +54,23 @@ PrivateBus::PrivateBus(const std::string& serviceFiles) : m_folder(MakeFolder())
     if (pipe2(out, O_CLOEXEC) != 0) {
         return;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     std::string configArgument = "--config-file=" + config;
     char* argv[] = {const_cast<char*>("dbus-daemon"),       configArgument.data(),
                     const_cast<char*>("--nofork"),          const_cast<char*>("--nopidfile"),
                     const_cast<char*>("--print-address=1"), nullptr};
-    const int spawned = posix_spawnp(&m_pid, "dbus-daemon", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = getpid();
+    m_pid = fork();
+    if (m_pid == 0) {
+        // The bus ends with the test process however that ends (a failed check that aborts, a crash, a
+        // timeout's kill), not only through the destructor. Only calls safe after fork in a threaded process.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent || dup2(out[1], 1) < 0) {
+            _exit(127);
+        }
+        execvp("dbus-daemon", argv);
+        _exit(127);
+    }
     close(out[1]);
-    if (spawned != 0) {
-        m_pid = -1;
+    if (m_pid < 0) {
         close(out[0]);
         return;
     }
