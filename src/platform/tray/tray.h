@@ -25,7 +25,8 @@ public:
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
-    // The icon shows ON/OFF and the number of devices; its tooltip says the same in words.
+    // The icon shows ON/OFF and the number of devices (where it is too small for both, as in the Windows
+    // notification area: grey while off, and the count up to "9+"); its tooltip says the same in words.
     void SetState(bool on, int devices);
     // Whether the menu's Start and Stop can be chosen; Show always can.
     void SetActionsEnabled(bool canStart, bool canStop);
