@@ -137,6 +137,38 @@ TEST_F(TetheringBackendTest, EachFailedStartIsItsCode) {
     }
 }
 
+// The box that follows a failed start is the diagnosis': it says the system's reason in words until a start
+// succeeds.
+TEST_F(TetheringBackendTest, TheDiagnosisSaysWhyTheLastStartFailed) {
+    using wlansvc::protocol::CheckState;
+    const auto problems = [&] {
+        std::vector<wlansvc::protocol::DiagnosisCheck> checks;
+        EXPECT_EQ(m_backend->Diagnose(checks), ERROR_SUCCESS);
+        std::vector<std::string> found;
+        for (const auto& check : checks) {
+            if (check.state == CheckState::Problem) {
+                found.push_back(check.facts + " / " + check.advice);
+            }
+        }
+        return found;
+    };
+    EXPECT_TRUE(problems().empty());
+    {
+        std::lock_guard lock(m_state.mutex);
+        m_state.startStatus = TetheringOperationStatus::WiFiDeviceOff;
+    }
+    EXPECT_EQ(WlanHostedNetworkStartUsing(m_handle, nullptr, nullptr), OutcomeOfStatus(3).error);
+    EXPECT_EQ(problems(),
+              std::vector<std::string>{"the Mobile Hotspot did not start: Wi-Fi is turned off / " +
+                                       OutcomeOfStatus(3).advice});
+    {
+        std::lock_guard lock(m_state.mutex);
+        m_state.startStatus = TetheringOperationStatus::Success;
+    }
+    EXPECT_EQ(WlanHostedNetworkStartUsing(m_handle, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_TRUE(problems().empty());
+}
+
 TEST_F(TetheringBackendTest, NothingToShareYetFailsTheStartUntilThereIs) {
     WlanCloseHandle(m_handle, nullptr);
     m_backend = CreateTetheringBackend(m_activation, 300, 10);
@@ -148,6 +180,11 @@ TEST_F(TetheringBackendTest, NothingToShareYetFailsTheStartUntilThereIs) {
     DWORD version = 0;
     ASSERT_EQ(WlanOpenHandle(2, nullptr, &version, &m_handle), ERROR_SUCCESS);
     EXPECT_EQ(WlanHostedNetworkStartUsing(m_handle, nullptr, nullptr), DWORD{ERROR_NETWORK_UNREACHABLE});
+    std::vector<wlansvc::protocol::DiagnosisCheck> checks;
+    ASSERT_EQ(m_backend->Diagnose(checks), ERROR_SUCCESS);
+    ASSERT_FALSE(checks.empty());
+    EXPECT_EQ(checks[0].id, "internet");
+    EXPECT_EQ(checks[0].state, wlansvc::protocol::CheckState::Problem);
     {
         std::lock_guard lock(m_state.mutex);
         m_state.internetProfile = true;

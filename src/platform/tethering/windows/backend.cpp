@@ -108,6 +108,8 @@ public:
     wlansvc::NotificationListener* Listener() const { return m_listener; }
 
 private:
+    DWORD RunOperation(bool start);
+
     TetheringBackend& m_backend;
     wlansvc::NotificationListener* const m_listener;
     bool m_closed = false;
@@ -167,6 +169,39 @@ public:
         m_changed.notify_all();
         m_changed.wait(lock, [&] { return job.done; });
         return job.result;
+    }
+
+    // The system's answer to the last start or stop, which the diagnosis tells in words until one
+    // succeeds.
+    void RememberAnswer(bool start, const OperationOutcome& outcome) {
+        std::lock_guard lock(m_mutex);
+        m_lastAnswer = outcome;
+        m_lastAnswerOfStart = start;
+    }
+
+    DWORD Diagnose(std::vector<wlansvc::protocol::DiagnosisCheck>& checks) override {
+        using wlansvc::protocol::CheckState;
+        // Opens the manager when it is not yet open, so that what the diagnosis says is today's.
+        Run([](MobileHotspot&) { return DWORD{ERROR_SUCCESS}; });
+        std::lock_guard lock(m_mutex);
+        if (FAILED(m_opened) && m_opened != HRESULT_FROM_WIN32(ERROR_NETWORK_UNREACHABLE)) {
+            return Win32Of(m_opened);
+        }
+        if (FAILED(m_opened)) {
+            checks.push_back({"internet", CheckState::Problem,
+                              "this computer has no Internet connection for the Mobile Hotspot to share",
+                              "Connect this computer to the Internet, then start again."});
+        } else {
+            checks.push_back({"mobile_hotspot", CheckState::Ok, "Windows' Mobile Hotspot answers", {}});
+        }
+        if (m_lastAnswer.error != 0) {
+            checks.push_back({"mobile_hotspot_answer", CheckState::Problem,
+                              std::string(m_lastAnswerOfStart ? "the Mobile Hotspot did not start: "
+                                                              : "the Mobile Hotspot did not stop: ") +
+                                  m_lastAnswer.words,
+                              m_lastAnswer.advice});
+        }
+        return ERROR_SUCCESS;
     }
 
     // Notifications are handed over under the lock: once removed, the session's listener hears no more.
@@ -292,6 +327,8 @@ private:
     std::deque<Job*> m_jobs;                      // guarded by m_mutex
     bool m_ending = false;                        // guarded by m_mutex
     HRESULT m_opened = E_FAIL;                    // guarded by m_mutex; the last opening's result
+    OperationOutcome m_lastAnswer;                // guarded by m_mutex
+    bool m_lastAnswerOfStart = false;             // guarded by m_mutex
     std::set<TetheringSession*> m_sessions;       // guarded by m_mutex
     DWORD m_lastState = wlan_hosted_network_idle; // the worker's only
     std::set<std::array<BYTE, 6>> m_lastMacs;     // the worker's only
@@ -433,33 +470,34 @@ DWORD TetheringSession::SetSecondaryKey(const wlansvc::SecondaryKey& key) {
 }
 
 DWORD TetheringSession::StartUsing() {
-    return m_backend.Run([](MobileHotspot& hotspot) -> DWORD {
-        OperationOutcome outcome;
-        const HRESULT result = hotspot.Start(outcome);
-        if (FAILED(result)) {
-            return Win32Of(result);
-        }
-        if (outcome.error != 0) {
-            const std::string line = "The Mobile Hotspot did not start: " + outcome.words + ".\n";
-            OutputDebugStringA(line.c_str());
-        }
-        return outcome.error;
-    });
+    return RunOperation(true);
 }
 
 DWORD TetheringSession::StopUsing() {
-    return m_backend.Run([](MobileHotspot& hotspot) -> DWORD {
-        OperationOutcome outcome;
-        const HRESULT result = hotspot.Stop(outcome);
+    return RunOperation(false);
+}
+
+DWORD TetheringSession::RunOperation(bool start) {
+    OperationOutcome outcome;
+    bool answered = false;
+    const DWORD error = m_backend.Run([&](MobileHotspot& hotspot) -> DWORD {
+        const HRESULT result = start ? hotspot.Start(outcome) : hotspot.Stop(outcome);
         if (FAILED(result)) {
             return Win32Of(result);
         }
+        answered = true;
         if (outcome.error != 0) {
-            const std::string line = "The Mobile Hotspot did not stop: " + outcome.words + ".\n";
+            const std::string line = std::string(start ? "The Mobile Hotspot did not start: "
+                                                       : "The Mobile Hotspot did not stop: ") +
+                                     outcome.words + ".\n";
             OutputDebugStringA(line.c_str());
         }
         return outcome.error;
     });
+    if (answered) {
+        m_backend.RememberAnswer(start, outcome);
+    }
+    return error;
 }
 
 void TetheringSession::Close() {
@@ -474,6 +512,10 @@ void TetheringSession::Close() {
 std::unique_ptr<wlansvc::Backend> CreateTetheringBackend(ActivationSource& source, DWORD operationLimitMs,
                                                          DWORD pollMs) {
     return std::make_unique<TetheringBackend>(source, operationLimitMs, pollMs);
+}
+
+bool IsTetheringBackend(const wlansvc::Backend& backend) {
+    return dynamic_cast<const TetheringBackend*>(&backend) != nullptr;
 }
 
 } // namespace pondwick::tethering

@@ -20,4 +20,7 @@ std::unique_ptr<wlansvc::Backend> CreateTetheringBackend(ActivationSource& sourc
                                                          DWORD operationLimitMs = kOperationLimitMs,
                                                          DWORD pollMs = 1000);
 
+// Whether `backend` was made by CreateTetheringBackend.
+bool IsTetheringBackend(const wlansvc::Backend& backend);
+
 } // namespace pondwick::tethering
