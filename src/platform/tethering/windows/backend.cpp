@@ -9,6 +9,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstring>
+#include <cwchar>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -82,6 +83,22 @@ bool ParseMac(const std::wstring& text, std::array<BYTE, 6>& mac) {
     return true;
 }
 
+// "a.b.c.d" in decimal; false for anything else.
+bool ParseIpv4(const std::wstring& text, std::array<BYTE, 4>& address) {
+    unsigned parts[4] = {};
+    wchar_t rest = 0;
+    if (swscanf(text.c_str(), L"%u.%u.%u.%u%lc", &parts[0], &parts[1], &parts[2], &parts[3], &rest) != 4) {
+        return false;
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (parts[i] > 255) {
+            return false;
+        }
+        address[i] = static_cast<BYTE>(parts[i]);
+    }
+    return true;
+}
+
 DWORD HostedStateOf(abi::TetheringOperationalState state) {
     return state == abi::TetheringOperationalState::On ? wlan_hosted_network_active
                                                        : wlan_hosted_network_idle;
@@ -132,12 +149,6 @@ public:
     }
 
     DWORD Open(wlansvc::NotificationListener* listener, std::unique_ptr<wlansvc::Session>& session) override {
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_worker.joinable()) {
-                m_worker = std::thread([this] { Work(); });
-            }
-        }
         Run([](MobileHotspot&) { return DWORD{ERROR_SUCCESS}; });
         {
             // A system without the tethering manager has no service to open. One with it but with nothing
@@ -164,6 +175,10 @@ public:
         std::unique_lock lock(m_mutex);
         if (m_ending) {
             return ERROR_SERVICE_NOT_ACTIVE;
+        }
+        // The first call starts the worker, whichever asks first: a session's opening or the sharing's list.
+        if (!m_worker.joinable()) {
+            m_worker = std::thread([this] { Work(); });
         }
         m_jobs.push_back(&job);
         m_changed.notify_all();
@@ -202,6 +217,11 @@ public:
                               m_lastAnswer.advice});
         }
         return ERROR_SUCCESS;
+    }
+
+    std::vector<SeenClient> Seen() {
+        std::lock_guard lock(m_mutex);
+        return m_seen;
     }
 
     // Notifications are handed over under the lock: once removed, the session's listener hears no more.
@@ -280,12 +300,21 @@ private:
         }
         const DWORD hosted = HostedStateOf(state);
         std::set<std::array<BYTE, 6>> macs;
+        std::vector<SeenClient> seen;
         if (hosted == wlan_hosted_network_active && SUCCEEDED(hotspot.Clients(clients))) {
             for (const TetheringClientInfo& client : clients) {
-                std::array<BYTE, 6> mac{};
-                if (ParseMac(client.mac, mac)) {
-                    macs.insert(mac);
+                SeenClient one;
+                if (!ParseMac(client.mac, one.mac)) {
+                    continue;
                 }
+                macs.insert(one.mac);
+                for (const std::wstring& text : client.addresses) {
+                    if (std::array<BYTE, 4> address{}; ParseIpv4(text, address)) {
+                        one.addresses.push_back(address);
+                    }
+                }
+                one.hostNames = client.hostNames;
+                seen.push_back(std::move(one));
             }
         }
         std::vector<wlansvc::Notification> notifications;
@@ -308,9 +337,11 @@ private:
                     wlan_hosted_network_peer_state_authenticated, wlan_hosted_network_reason_peer_arrived));
             }
         }
+        // The names are in place before the joins are told, so that the window's lookups find them.
         std::lock_guard lock(m_mutex);
         m_lastState = hosted;
         m_lastMacs = std::move(macs);
+        m_seen = std::move(seen);
         for (const wlansvc::Notification& notification : notifications) {
             for (TetheringSession* session : m_sessions) {
                 session->Listener()->OnServiceNotification(notification);
@@ -332,6 +363,7 @@ private:
     std::set<TetheringSession*> m_sessions;       // guarded by m_mutex
     DWORD m_lastState = wlan_hosted_network_idle; // the worker's only
     std::set<std::array<BYTE, 6>> m_lastMacs;     // the worker's only
+    std::vector<SeenClient> m_seen;               // guarded by m_mutex
 };
 
 DWORD TetheringSession::QueryProperty(DWORD opcode, std::vector<BYTE>& data, DWORD& valueType) {
@@ -421,6 +453,7 @@ DWORD TetheringSession::QueryStatus(wlansvc::ServiceStatus& status) {
         }
         status = {};
         status.state = HostedStateOf(state);
+        status.ipDeviceId = kMobileHotspotAdapter;
         std::vector<TetheringClientInfo> clients;
         if (status.state == wlan_hosted_network_active && SUCCEEDED(hotspot.Clients(clients))) {
             for (const TetheringClientInfo& client : clients) {
@@ -516,6 +549,22 @@ std::unique_ptr<wlansvc::Backend> CreateTetheringBackend(ActivationSource& sourc
 
 bool IsTetheringBackend(const wlansvc::Backend& backend) {
     return dynamic_cast<const TetheringBackend*>(&backend) != nullptr;
+}
+
+std::vector<SeenClient> LastSeenClients(wlansvc::Backend& backend) {
+    auto* tethering = dynamic_cast<TetheringBackend*>(&backend);
+    return tethering != nullptr ? tethering->Seen() : std::vector<SeenClient>{};
+}
+
+DWORD QuerySharedConnection(wlansvc::Backend& backend, std::wstring& name) {
+    auto* tethering = dynamic_cast<TetheringBackend*>(&backend);
+    if (tethering == nullptr) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    return tethering->Run([&](MobileHotspot& hotspot) -> DWORD {
+        name = hotspot.SharedConnectionName();
+        return ERROR_SUCCESS;
+    });
 }
 
 } // namespace pondwick::tethering
