@@ -10,6 +10,10 @@ namespace {
 // enabled, one on its rectangle of the dialog while disabled.
 constexpr UINT_PTR kDisabledToolBase = 0x7000;
 
+// The common controls refuse the newest record's size unless the program asked for their version 6 in its
+// manifest; the size without the last field serves every version and holds all that is used here.
+const UINT kToolInfoSize = TTTOOLINFOW_V2_SIZE;
+
 struct Found {
     HWND control;
     HWND tooltip;
@@ -23,7 +27,7 @@ BOOL CALLBACK FindTooltip(HWND window, LPARAM context) {
         return TRUE;
     }
     TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
+    tool.cbSize = kToolInfoSize;
     tool.hwnd = GetParent(found->control);
     tool.uId = reinterpret_cast<UINT_PTR>(found->control);
     if (SendMessageW(window, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)) != FALSE) {
@@ -43,7 +47,7 @@ HWND TooltipOf(HWND control) {
 
 TTTOOLINFOW ToolOnControl(HWND control, LPCWSTR text) {
     TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
+    tool.cbSize = kToolInfoSize;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = GetParent(control);
     tool.uId = reinterpret_cast<UINT_PTR>(control);
@@ -53,7 +57,7 @@ TTTOOLINFOW ToolOnControl(HWND control, LPCWSTR text) {
 
 TTTOOLINFOW ToolOnRectangle(HWND control, LPCWSTR text) {
     TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
+    tool.cbSize = kToolInfoSize;
     tool.uFlags = TTF_SUBCLASS;
     tool.hwnd = GetParent(control);
     tool.uId = kDisabledToolBase + static_cast<UINT_PTR>(GetDlgCtrlID(control));
