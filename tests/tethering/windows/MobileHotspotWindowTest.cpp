@@ -85,6 +85,19 @@ protected:
     bool Await(const std::function<bool()>& done) {
         return pondwick::ui::test::ProcessMessagesUntil(done, 10000);
     }
+    // Each connection's sharing as the machine holds it, by name.
+    std::vector<std::pair<WString, pondwick::sharing::SharingSide>> Sharing() {
+        std::vector<std::pair<WString, pondwick::sharing::SharingSide>> sides;
+        std::vector<GUID> connections;
+        auto& backend = pondwick::sharing::ActiveSharingBackend();
+        EXPECT_EQ(backend.ListConnections(pondwick::sharing::EnumerationPass::First, &connections), S_OK);
+        for (const GUID& connection : connections) {
+            pondwick::sharing::ConnectionRecord record;
+            EXPECT_EQ(backend.ReadConnection(connection, &record), S_OK);
+            sides.emplace_back(record.name, record.sharing);
+        }
+        return sides;
+    }
     CString OnOff() {
         CString text;
         m_window.m_StaticOnOff.GetWindowText(text);
@@ -114,6 +127,9 @@ TEST_F(MobileHotspotWindowTest, StartSharesTheSystemsConnectionShowsItsClientsAs
         EXPECT_TRUE(m_window.m_ComboSource.IsWindowEnabled());
         pondwick::ui::test::ClickButton(m_window.m_BtnStart);
         ASSERT_TRUE(Await([&] { return OnOff() == TEXT("ON"); }));
+        using Side = pondwick::sharing::SharingSide;
+        EXPECT_EQ(Sharing(), (std::vector<std::pair<WString, Side>>{{L"Ethernet", Side::Public},
+                                                                    {L"Mobile Hotspot", Side::Private}}));
         SetClients({{L"02:11:22:33:44:01", {L"192.168.137.11", L"alder-phone"}}, {L"02-11-22-33-44-02", {}}});
         ASSERT_TRUE(Await([&] { return m_window.m_ListClients.GetItemCount() == 2; }));
         EXPECT_EQ(m_window.m_ListClients.GetItemText(0, 0), TEXT("02-11-22-33-44-01"));
@@ -128,6 +144,8 @@ TEST_F(MobileHotspotWindowTest, StartSharesTheSystemsConnectionShowsItsClientsAs
         ASSERT_TRUE(
             Await([&] { return OnOff() == TEXT("OFF") && m_window.m_ListClients.GetItemCount() == 0; }));
         EXPECT_TRUE(m_window.m_BtnStart.IsWindowEnabled());
+        EXPECT_EQ(Sharing(), (std::vector<std::pair<WString, Side>>{{L"Ethernet", Side::Off},
+                                                                    {L"Mobile Hotspot", Side::Off}}));
     });
     EXPECT_TRUE(m_boxes.boxes.empty());
     std::lock_guard lock(m_state.mutex);
