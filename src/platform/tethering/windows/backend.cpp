@@ -242,7 +242,7 @@ private:
         const Runtime* runtime = BoundRuntime();
         const bool apartment = runtime != nullptr && SUCCEEDED(runtime->RoInitialize(1));
         std::unique_ptr<MobileHotspot> hotspot;
-        HRESULT opened = E_FAIL;
+        HRESULT opened = S_OK; // the last opening's result, none yet
         std::unique_lock lock(m_mutex);
         for (;;) {
             if (m_ending) {
@@ -270,7 +270,16 @@ private:
             m_jobs.pop_front();
             lock.unlock();
             if (!hotspot) {
+                const HRESULT before = opened;
                 opened = MobileHotspot::Open(m_source, m_limitMs, hotspot);
+                // The codes the calls return are Win32's, which lose the system's own; the log keeps it, once
+                // for each new one.
+                if (FAILED(opened) && opened != before) {
+                    wchar_t line[96];
+                    swprintf(line, 96, L"The system's Mobile Hotspot could not be opened (error %08lx).\n",
+                             static_cast<unsigned long>(opened));
+                    OutputDebugStringW(line);
+                }
                 lock.lock();
                 m_opened = opened;
                 lock.unlock();
