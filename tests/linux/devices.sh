@@ -35,6 +35,9 @@ share() {
 }
 
 make_network
+# Devices that authenticate at the same moment hear each other's EAPOL on the air's bridge and start over
+# (for half a minute); isolated ports reach only the hotspot.
+for i in 1 2 3; do in_ns air bridge link set dev "a-d$i" isolated on; done
 write_config "$T/hostd.conf"
 start_hostd "$T/hostd.conf"
 "$CLIENT" "$SOCK" --events >"$T/events" &
