@@ -25,6 +25,8 @@ std::string FormatBlockFile(const std::vector<MacAddress>& macs) {
         // hostapd reads colons; the service's own replies print hyphens.
         std::string line = FormatMac(mac.data());
         std::replace(line.begin(), line.end(), '-', ':');
+        std::transform(line.begin(), line.end(), line.begin(),
+                       [](char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c; });
         text += line + "\n";
     }
     return text;
@@ -36,6 +38,10 @@ std::vector<MacAddress> ParseBlockFile(std::string_view text) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        // A file edited on another system ends its lines with "\r\n".
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
         const std::vector<std::string> words = SplitWords(line);
         MacAddress mac{};
         if (words.empty() || !ParseMac(words[0], mac.data())) {
