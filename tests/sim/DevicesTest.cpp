@@ -1,7 +1,11 @@
 // What the simulated service does about single devices: counters made by the control, kick, block.
+#include "platform/devices/devices.h"
+
+#include "platform/wlansvc/protocol/Devices.h"
 #include "platform/wlansvc/protocol/Text.h"
 #include "platform/wlansvc/wlanapi.h"
 #include "sim/wlan/CommandHandler.h"
+#include "sim/wlan/InProcessBackend.h"
 #include "sim/wlan/WlanService.h"
 
 #include <cstdlib>
@@ -111,6 +115,77 @@ TEST(SimDevices, TheBlockedSurviveARestartAndAFailedWriteChangesNothing) {
         EXPECT_EQ(Send(service, {"BLOCKED"}), "OK\n");
     }
     std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+namespace devices = pondwick::devices;
+namespace wlansvc = pondwick::wlansvc;
+
+// A service that knows none of it: every call says so, and the window offers nothing.
+class OlderBackend final : public wlansvc::Backend {
+public:
+    DWORD Open(wlansvc::NotificationListener*, std::unique_ptr<wlansvc::Session>&) override {
+        return ERROR_SERVICE_NOT_ACTIVE;
+    }
+    DWORD TakeFault(std::string_view) override { return 0; }
+};
+
+class BackendScope {
+public:
+    explicit BackendScope(wlansvc::Backend& backend) { wlansvc::SetBackendForTesting(&backend); }
+    ~BackendScope() { wlansvc::SetBackendForTesting(nullptr); }
+};
+
+TEST(Devices, AskTheServiceTheHotspotRunsOn) {
+    WlanService service;
+    pondwick::sim::InProcessBackend backend(service);
+    const BackendScope scope(backend);
+    const devices::MacAddress a{0x02, 0, 0, 0, 0, 0x0A};
+    EXPECT_TRUE(devices::Supports(devices::Capability::Block));
+    EXPECT_EQ(Send(service, {"START", "JOIN " + kA, "TRAFFIC " + kA + " 3 4"}), "OK");
+    std::vector<devices::DeviceUsage> usage;
+    ASSERT_EQ(devices::QueryUsage(usage), 0u);
+    ASSERT_EQ(usage.size(), 1u);
+    EXPECT_EQ(usage[0].received, 3u);
+    EXPECT_EQ(usage[0].sent, 4u);
+    EXPECT_EQ(devices::Block(a), 0u);
+    EXPECT_EQ(devices::Kick(a), static_cast<DWORD>(ERROR_NOT_FOUND)) << "sent off by the block";
+    EXPECT_EQ(HandleCommand(service, "FAULT Unblock 1359"), "OK");
+    EXPECT_EQ(devices::Unblock(a), 1359u) << "the service's code reaches the caller";
+}
+
+TEST(Devices, AnOlderServiceOffersNothingAndSaysWhy) {
+    OlderBackend backend;
+    const BackendScope scope(backend);
+    for (const auto what :
+         {devices::Capability::Usage, devices::Capability::Kick, devices::Capability::Block}) {
+        EXPECT_FALSE(devices::Supports(what));
+        EXPECT_NE(devices::WhyUnsupported(what), L"");
+    }
+    std::vector<devices::DeviceUsage> usage{devices::DeviceUsage{}};
+    EXPECT_EQ(devices::QueryUsage(usage), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+    EXPECT_TRUE(usage.empty());
+    EXPECT_EQ(devices::Block({}), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+}
+
+// The program reads only what the protocol says: a list, or nothing.
+TEST(DevicesReplies, ReadBackWhatTheServicesWriteAndNothingElse) {
+    const std::vector<wlansvc::DeviceUsage> usage = {{{2, 0, 0, 0, 0, 0x0A}, 18446744073709551615u, 0},
+                                                     {{2, 0, 0, 0, 0, 0x0B}, 5, 6}};
+    const auto parsed = wlansvc::protocol::ParseUsageReply(wlansvc::protocol::FormatUsageReply(usage));
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(parsed->size(), 2u);
+    EXPECT_EQ((*parsed)[0].received, 18446744073709551615u);
+    EXPECT_EQ((*parsed)[1].mac, usage[1].mac);
+    EXPECT_EQ((*parsed)[1].sent, 6u);
+    EXPECT_TRUE(wlansvc::protocol::ParseUsageReply("OK"));
+    for (const char* reply : {"FAIL 5", "OK 1", "OK\n02-00-00-00-00-0A 1\n", "OK\n02-00-00-00-00-0A -1 2\n",
+                              "OK\n02-00-00-00-00-0A 1 18446744073709551616\n", "OK\nxx 1 2\n"}) {
+        EXPECT_FALSE(wlansvc::protocol::ParseUsageReply(reply)) << reply;
+    }
+    const auto macs = wlansvc::protocol::ParseMacListReply("OK\n02-00-00-00-00-0B\n02:00:00:00:00:0a\n");
+    ASSERT_TRUE(macs);
+    EXPECT_EQ(*macs, (std::vector<wlansvc::MacAddress>{{2, 0, 0, 0, 0, 0x0B}, {2, 0, 0, 0, 0, 0x0A}}));
+    EXPECT_FALSE(wlansvc::protocol::ParseMacListReply("OK\n02-00-00-00-00\n"));
 }
 
 } // namespace
