@@ -36,8 +36,16 @@ DWORD Devices::QueryUsage(std::vector<wlansvc::DeviceUsage>& usage) {
     if (!m_sharing.Applied()) {
         return ERROR_SUCCESS;
     }
-    const auto listing = m_sharing.ListTable();
-    const auto sets = listing ? ParseUsageSets(*listing) : std::nullopt;
+    // Straight from the kernel; nft's own listing is the slower way that stays when that fails.
+    std::optional<UsageSets> sets;
+    const auto up = ReadSetCounters(kTableName, kUploadSet);
+    const auto down = up ? ReadSetCounters(kTableName, kDownloadSet) : std::nullopt;
+    if (up && down) {
+        sets = UsageFromElements(*up, *down);
+    } else if (const auto listing = m_sharing.ListTable()) {
+        Log("the kernel's counters could not be read directly: reading them through nft");
+        sets = ParseUsageSets(*listing);
+    }
     if (!sets) {
         Log("cannot read the devices' counters from the table ip %s", kTableName);
         return ERROR_GEN_FAILURE;

@@ -1,5 +1,6 @@
 #include "hostd/UsageCounters.h"
 
+#include "hostd/HostapdMessages.h"
 #include "hostd/NatRules.h"
 #include "service/Text.h"
 
@@ -72,6 +73,26 @@ std::optional<UsageSets> ParseUsageSets(std::string_view json) {
         return std::nullopt;
     }
     return UsageSets{std::move(*up), std::move(*down)};
+}
+
+UsageSets UsageFromElements(const std::vector<ElementCounter>& up, const std::vector<ElementCounter>& down) {
+    UsageSets sets;
+    for (const ElementCounter& element : up) {
+        if (element.key.size() == 6) {
+            StationAddress mac{};
+            std::memcpy(mac.data(), element.key.data(), 6);
+            sets.up.push_back({HostapdAddress(mac), element.bytes});
+        }
+    }
+    for (const ElementCounter& element : down) {
+        if (element.key.size() == 4) {
+            const auto& k = element.key;
+            sets.down.push_back({std::to_string(k[0]) + "." + std::to_string(k[1]) + "." +
+                                     std::to_string(k[2]) + "." + std::to_string(k[3]),
+                                 element.bytes});
+        }
+    }
+    return sets;
 }
 
 std::vector<wlansvc::DeviceUsage> CombineUsage(const UsageSets& sets,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "hostd/Neighbours.h"
+#include "hostd/NftSetCounters.h"
 #include "platform/wlansvc/backend.h"
 
 #include <cstdint>
@@ -26,6 +27,10 @@ struct UsageSets {
 // The counting sets in `nft -j list table ip pondwick`'s output. nullopt when it is not such a listing or
 // lacks either set (a table of an older service); elements without a counter count nothing.
 std::optional<UsageSets> ParseUsageSets(std::string_view json);
+
+// The same from the kernel's own elements (6-byte MAC keys, 4-byte address keys); keys of another size are
+// left out.
+UsageSets UsageFromElements(const std::vector<ElementCounter>& up, const std::vector<ElementCounter>& down);
 
 // One entry a device: what it sent by its MAC address, and what it received by the address that `addresses`
 // (its lease, else the kernel's neighbour entry) gives it. A device counted only by an address that no

@@ -74,6 +74,7 @@ sent=$(usage_of 2 3)
 echo "     device 1 received $received bytes for $down, device 2 sent $sent bytes for $up"
 check "device 1's download is counted within 5 %" within "$received" "$down"
 check "device 2's upload is counted within 5 %" within "$sent" "$up"
+check "the counters come straight from the kernel" not grep -q "reading them through nft" "$T/hostd.log"
 check "device 1 sent only its acknowledgements" test "$(usage_of 1 3)" -lt $((down / 10))
 check "the counting sets belong to the service's table" sh -c "ip netns exec $P-hs nft list set ip pondwick usage_up | grep -q '$(device_mac 2)'"
 
