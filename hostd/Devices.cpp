@@ -31,7 +31,7 @@ Devices::~Devices() {
     m_sharing.UseBlockList(nullptr);
 }
 
-DWORD Devices::QueryUsage(std::vector<wlansvc::DeviceUsage>& usage) {
+DWORD Devices::QueryUsage(std::vector<wlansvc::DeviceCounters>& usage) {
     usage.clear();
     if (!m_sharing.Applied()) {
         return ERROR_SUCCESS;

@@ -20,7 +20,7 @@ public:
     Devices& operator=(const Devices&) = delete;
 
     // Every device the sharing table counted since the share began; none while nothing is shared.
-    DWORD QueryUsage(std::vector<wlansvc::DeviceUsage>& usage) override;
+    DWORD QueryUsage(std::vector<wlansvc::DeviceCounters>& usage) override;
     DWORD Kick(const wlansvc::MacAddress& mac) override;
     // The list is written first; then hostapd and the table are told. A device in the list stays out of
     // every later start even when telling them failed (ERROR_GEN_FAILURE).

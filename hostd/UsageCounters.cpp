@@ -95,16 +95,17 @@ UsageSets UsageFromElements(const std::vector<ElementCounter>& up, const std::ve
     return sets;
 }
 
-std::vector<wlansvc::DeviceUsage> CombineUsage(const UsageSets& sets,
-                                               const std::vector<Neighbour>& addresses) {
-    std::vector<wlansvc::DeviceUsage> usage;
-    const auto entryFor = [&usage](const wlansvc::MacAddress& mac) -> wlansvc::DeviceUsage& {
-        const auto it = std::find_if(usage.begin(), usage.end(),
-                                     [&](const wlansvc::DeviceUsage& device) { return device.mac == mac; });
+std::vector<wlansvc::DeviceCounters> CombineUsage(const UsageSets& sets,
+                                                  const std::vector<Neighbour>& addresses) {
+    std::vector<wlansvc::DeviceCounters> usage;
+    const auto entryFor = [&usage](const wlansvc::MacAddress& mac) -> wlansvc::DeviceCounters& {
+        const auto it = std::find_if(usage.begin(), usage.end(), [&](const wlansvc::DeviceCounters& device) {
+            return device.mac == mac;
+        });
         if (it != usage.end()) {
             return *it;
         }
-        return usage.emplace_back(wlansvc::DeviceUsage{mac, 0, 0});
+        return usage.emplace_back(wlansvc::DeviceCounters{mac, 0, 0});
     };
     for (const SetCounter& counter : sets.up) {
         wlansvc::MacAddress mac{};

@@ -35,7 +35,7 @@ UsageSets UsageFromElements(const std::vector<ElementCounter>& up, const std::ve
 // One entry a device: what it sent by its MAC address, and what it received by the address that `addresses`
 // (its lease, else the kernel's neighbour entry) gives it. A device counted only by an address that no
 // device holds now is left out: nobody can say whose it was.
-std::vector<wlansvc::DeviceUsage> CombineUsage(const UsageSets& sets,
-                                               const std::vector<Neighbour>& addresses);
+std::vector<wlansvc::DeviceCounters> CombineUsage(const UsageSets& sets,
+                                                  const std::vector<Neighbour>& addresses);
 
 } // namespace pondwick::hostd

@@ -13,7 +13,7 @@ std::optional<std::string> HandleDeviceRequest(DeviceApi& api, const std::vector
     const std::string& command = w[0];
     const std::size_t args = w.size() - 1;
     if (command == "USAGE") {
-        std::vector<wlansvc::DeviceUsage> usage;
+        std::vector<wlansvc::DeviceCounters> usage;
         if (args != 0) {
             return BadRequest();
         }

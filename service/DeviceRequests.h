@@ -15,7 +15,7 @@ class DeviceApi {
 public:
     virtual ~DeviceApi() = default;
 
-    virtual DWORD QueryUsage(std::vector<wlansvc::DeviceUsage>& usage) = 0;
+    virtual DWORD QueryUsage(std::vector<wlansvc::DeviceCounters>& usage) = 0;
     virtual DWORD Kick(const wlansvc::MacAddress& mac) = 0;
     virtual DWORD Block(const wlansvc::MacAddress& mac) = 0;
     virtual DWORD Unblock(const wlansvc::MacAddress& mac) = 0;

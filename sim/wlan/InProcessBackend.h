@@ -18,7 +18,7 @@ public:
         checks = m_service.Diagnose();
         return 0;
     }
-    DWORD QueryUsage(std::vector<wlansvc::DeviceUsage>& usage) override {
+    DWORD QueryUsage(std::vector<wlansvc::DeviceCounters>& usage) override {
         return m_service.QueryUsage(usage);
     }
     DWORD Kick(const wlansvc::MacAddress& mac) override { return m_service.Kick(mac); }

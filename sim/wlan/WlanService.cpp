@@ -220,11 +220,11 @@ DWORD WlanService::AddTraffic(const BYTE mac[6], std::uint64_t received, std::ui
     if (!connected) {
         return ERROR_NOT_FOUND;
     }
-    auto it = std::find_if(m_usage.begin(), m_usage.end(), [&](const wlansvc::DeviceUsage& device) {
+    auto it = std::find_if(m_usage.begin(), m_usage.end(), [&](const wlansvc::DeviceCounters& device) {
         return std::memcmp(device.mac.data(), mac, 6) == 0;
     });
     if (it == m_usage.end()) {
-        wlansvc::DeviceUsage device;
+        wlansvc::DeviceCounters device;
         std::memcpy(device.mac.data(), mac, 6);
         it = m_usage.insert(m_usage.end(), device);
     }
@@ -233,7 +233,7 @@ DWORD WlanService::AddTraffic(const BYTE mac[6], std::uint64_t received, std::ui
     return ERROR_SUCCESS;
 }
 
-DWORD WlanService::QueryUsage(std::vector<wlansvc::DeviceUsage>& usage) {
+DWORD WlanService::QueryUsage(std::vector<wlansvc::DeviceCounters>& usage) {
     std::lock_guard lock(m_mutex);
     usage.clear();
     if (const DWORD fault = TakeFaultLocked("QueryUsage")) {
@@ -390,7 +390,7 @@ std::string WlanService::Describe() {
         out << "peer=" << FormatMac(peer.mac) << " ip=" << (peer.ip.empty() ? "-" : peer.ip)
             << " name=" << (peer.hostName.empty() ? "-" : peer.hostName) << '\n';
     }
-    for (const wlansvc::DeviceUsage& device : m_usage) {
+    for (const wlansvc::DeviceCounters& device : m_usage) {
         out << "usage=" << FormatMac(device.mac.data()) << " received=" << device.received
             << " sent=" << device.sent << '\n';
     }

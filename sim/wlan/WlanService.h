@@ -68,7 +68,7 @@ public:
     // What the service does about single devices. Each can be made to fail by its name (QueryUsage, Kick,
     // Block, Unblock, QueryBlocked). The counters are those of the present network: they start with a
     // client's first traffic and end with the network; a client that left stays counted until then.
-    DWORD QueryUsage(std::vector<wlansvc::DeviceUsage>& usage) override;
+    DWORD QueryUsage(std::vector<wlansvc::DeviceCounters>& usage) override;
     // ERROR_NOT_FOUND when the client is not connected; the client leaves as by LEAVE.
     DWORD Kick(const wlansvc::MacAddress& mac) override;
     // The client leaves if connected, and cannot join until unblocked (ERROR_ACCESS_DENIED). The list is in
@@ -144,7 +144,7 @@ private:
     bool m_active = false;                              // guarded by m_mutex
     std::vector<Peer> m_peers;                          // guarded by m_mutex; in the order of joining
     std::map<std::string, Fault, std::less<>> m_faults; // guarded by m_mutex
-    std::vector<wlansvc::DeviceUsage> m_usage;          // guarded by m_mutex; in the order first counted
+    std::vector<wlansvc::DeviceCounters> m_usage;       // guarded by m_mutex; in the order first counted
     service::BlockList m_blocked;                       // guarded by m_mutex
     std::map<ListenerId, Listener> m_listeners;         // guarded by m_mutex
     ListenerId m_nextListener = 1;                      // guarded by m_mutex

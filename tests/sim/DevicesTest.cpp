@@ -169,8 +169,8 @@ TEST(Devices, AnOlderServiceOffersNothingAndSaysWhy) {
 
 // The program reads only what the protocol says: a list, or nothing.
 TEST(DevicesReplies, ReadBackWhatTheServicesWriteAndNothingElse) {
-    const std::vector<wlansvc::DeviceUsage> usage = {{{2, 0, 0, 0, 0, 0x0A}, 18446744073709551615u, 0},
-                                                     {{2, 0, 0, 0, 0, 0x0B}, 5, 6}};
+    const std::vector<wlansvc::DeviceCounters> usage = {{{2, 0, 0, 0, 0, 0x0A}, 18446744073709551615u, 0},
+                                                        {{2, 0, 0, 0, 0, 0x0B}, 5, 6}};
     const auto parsed = wlansvc::protocol::ParseUsageReply(wlansvc::protocol::FormatUsageReply(usage));
     ASSERT_TRUE(parsed);
     ASSERT_EQ(parsed->size(), 2u);

@@ -12,7 +12,7 @@ namespace {
 DWORD Probe(Capability what) {
     wlansvc::Backend& backend = wlansvc::CurrentBackend();
     if (what == Capability::Usage) {
-        std::vector<wlansvc::DeviceUsage> usage;
+        std::vector<wlansvc::DeviceCounters> usage;
         return backend.QueryUsage(usage);
     }
     std::vector<wlansvc::MacAddress> blocked;
@@ -43,12 +43,12 @@ std::wstring WhyUnsupported(Capability what) {
 
 DWORD QueryUsage(std::vector<DeviceUsage>& usage) {
     usage.clear();
-    std::vector<wlansvc::DeviceUsage> counted;
+    std::vector<wlansvc::DeviceCounters> counted;
     const DWORD error = wlansvc::CurrentBackend().QueryUsage(counted);
     if (error != ERROR_SUCCESS) {
         return error;
     }
-    for (const wlansvc::DeviceUsage& device : counted) {
+    for (const wlansvc::DeviceCounters& device : counted) {
         usage.push_back({device.mac, device.received, device.sent});
     }
     return ERROR_SUCCESS;

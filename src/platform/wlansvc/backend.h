@@ -55,7 +55,7 @@ struct SecondaryKey {
 using MacAddress = std::array<BYTE, 6>;
 
 // One device's counters as the service keeps them: `received` is what it downloaded, `sent` what it uploaded.
-struct DeviceUsage {
+struct DeviceCounters {
     MacAddress mac{};
     std::uint64_t received = 0;
     std::uint64_t sent = 0;
@@ -102,7 +102,7 @@ public:
     // What a service can do about single devices beyond the hosted-network API. A backend whose service
     // cannot answers ERROR_NOT_SUPPORTED, as these defaults do; otherwise the codes of Open, or the
     // service's. Each blocks. Every device the service counts, in no particular order.
-    virtual DWORD QueryUsage(std::vector<DeviceUsage>& usage) {
+    virtual DWORD QueryUsage(std::vector<DeviceCounters>& usage) {
         usage.clear();
         return ERROR_NOT_SUPPORTED;
     }

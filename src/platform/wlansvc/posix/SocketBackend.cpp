@@ -365,7 +365,7 @@ public:
                    : error;
     }
 
-    DWORD QueryUsage(std::vector<DeviceUsage>& usage) override {
+    DWORD QueryUsage(std::vector<DeviceCounters>& usage) override {
         usage.clear();
         std::string reply;
         if (const DWORD error = DeviceCall("USAGE", &reply)) {

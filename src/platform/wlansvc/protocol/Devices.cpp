@@ -42,24 +42,24 @@ std::optional<std::uint64_t> ParseCount(std::string_view text) {
 
 } // namespace
 
-std::string FormatUsageReply(const std::vector<DeviceUsage>& usage) {
+std::string FormatUsageReply(const std::vector<DeviceCounters>& usage) {
     std::string reply = "OK\n";
-    for (const DeviceUsage& device : usage) {
+    for (const DeviceCounters& device : usage) {
         reply += FormatMac(device.mac.data()) + " " + std::to_string(device.received) + " " +
                  std::to_string(device.sent) + "\n";
     }
     return reply;
 }
 
-std::optional<std::vector<DeviceUsage>> ParseUsageReply(std::string_view reply) {
+std::optional<std::vector<DeviceCounters>> ParseUsageReply(std::string_view reply) {
     const auto lines = ListLines(reply);
     if (!lines) {
         return std::nullopt;
     }
-    std::vector<DeviceUsage> usage;
+    std::vector<DeviceCounters> usage;
     for (const std::string_view line : *lines) {
         const std::vector<std::string> words = SplitWords(line);
-        DeviceUsage device;
+        DeviceCounters device;
         const auto received = words.size() >= 3 ? ParseCount(words[1]) : std::nullopt;
         const auto sent = words.size() >= 3 ? ParseCount(words[2]) : std::nullopt;
         if (!received || !sent || !ParseMac(words[0], device.mac.data())) {

@@ -12,9 +12,9 @@
 namespace pondwick::wlansvc::protocol {
 
 // "OK" and one "<MAC> <received> <sent>" line a device (decimal byte counts).
-std::string FormatUsageReply(const std::vector<DeviceUsage>& usage);
+std::string FormatUsageReply(const std::vector<DeviceCounters>& usage);
 // nullopt when the reply is not "OK" with such lines; a service may add words after the three it reads.
-std::optional<std::vector<DeviceUsage>> ParseUsageReply(std::string_view reply);
+std::optional<std::vector<DeviceCounters>> ParseUsageReply(std::string_view reply);
 
 // "OK" and one "<MAC>" line a device.
 std::string FormatMacListReply(const std::vector<MacAddress>& macs);
