@@ -18,7 +18,7 @@ joins() { grep -cx "peer $(upper "$1") joined" "$T/events" || true; }
 joins_are() { [ "$(joins "$1")" = "$2" ]; }
 lefts_are() { [ "$(grep -cx "peer $(upper "$1") left" "$T/events" || true)" = "$2" ]; }
 sent_off() { [ "$(grep -c "$(device_mac "$1") is blocked: sending it off" "$T/hostd.log" || true)" -ge "$2" ]; }
-usage_of() { req USAGE | awk -v mac="$(upper "$1")" '$1 == mac { print $'"$2"' }'; }
+usage_of() { { req USAGE || true; } | awk -v mac="$(upper "$1")" '$1 == mac { print $'"$2"' }'; }
 # within VALUE EXPECTED: VALUE is at least EXPECTED and at most 5 % above it (the headers of the packets).
 within() { [ -n "$1" ] && [ "$1" -ge "$2" ] && [ "$1" -le $(($2 * 105 / 100)) ]; }
 # hostapd keeps a station it sent off for a moment, and on a wire sends it off again if it comes back
