@@ -436,9 +436,16 @@ bool HostedNetwork::Resync() {
     }
     std::vector<StationAddress> authorized;
     for (const StationReply& station : *stations) {
-        if (station.authorized && !(m_blocked && m_blocked(station.address))) {
-            authorized.push_back(station.address);
+        if (!station.authorized) {
+            continue;
         }
+        if (m_blocked && m_blocked(station.address)) {
+            // Let in while we did not hear: sent off now, as its join would have been.
+            std::string reply;
+            m_control.Request("DEAUTHENTICATE " + HostapdAddress(station.address), reply, kRenewTimeoutMs);
+            continue;
+        }
+        authorized.push_back(station.address);
     }
     for (const StationTable::Change& change : m_peers.Resync(authorized)) {
         SendPeerChange(change.address, change.joined);

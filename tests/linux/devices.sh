@@ -78,6 +78,15 @@ check "the counters come straight from the kernel" not grep -q "reading them thr
 check "device 1 sent only its acknowledgements" test "$(usage_of 1 3)" -lt $((down / 10))
 check "the counting sets belong to the service's table" sh -c "ip netns exec $P-hs nft list set ip pondwick usage_up | grep -q '$(device_mac 2)'"
 
+echo "== who may"
+# The hotspot is root's here: another member of the group may look, but not send anyone off or block them.
+member() { "$CLIENT" --as "65534:65534:$GID" "$SOCK" "$@"; }
+check "another member reads USAGE" member USAGE
+check "another member reads BLOCKED" member BLOCKED
+for request in "KICK $(device_mac 1)" "BLOCK $(device_mac 1)" "UNBLOCK $(device_mac 1)"; do
+    check "another member's $request: FAIL 5" sh -c "[ \"\$('$CLIENT' --as 65534:65534:$GID '$SOCK' $request)\" = 'FAIL 5' ]"
+done
+
 echo "== kick"
 check "KICK of a device that is not joined: FAIL 1168" sh -c "[ \"\$('$CLIENT' '$SOCK' KICK 02:aa:00:00:00:03)\" = 'FAIL 1168' ]"
 check "KICK device 1" req KICK "$(device_mac 1)"
