@@ -57,8 +57,8 @@ public:
     // the list's file at each start: a network that does not run has nothing to change. False when hostapd
     // refuses.
     bool SetDenied(const StationAddress& address, bool denied);
-    // Whether hostapd may be given a station it is to keep out: the stations it lets join are checked
-    // against it too, for a driver that does not check the deny list itself.
+    // Which stations are blocked: one that hostapd lets in regardless (a driver that checks no list, as a
+    // wire's) is sent off as it joins, or as its list is read again, and never becomes a peer.
     void SetBlockedCheck(std::function<bool(const StationAddress&)> blocked) {
         m_blocked = std::move(blocked);
     }

@@ -274,10 +274,8 @@ DWORD WlanService::Unblock(const wlansvc::MacAddress& mac) {
 
 DWORD WlanService::QueryBlocked(std::vector<wlansvc::MacAddress>& blocked) {
     std::lock_guard lock(m_mutex);
-    blocked.clear();
-    if (const DWORD fault = TakeFaultLocked("QueryBlocked")) {
-        return fault;
-    }
+    // No failure can be armed here: the program asks this to learn whether the service knows about single
+    // devices at all, and must not use up a failure armed for a test's later call.
     blocked = m_blocked.Macs();
     return ERROR_SUCCESS;
 }

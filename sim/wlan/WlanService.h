@@ -65,8 +65,8 @@ public:
     // The failure injected into `call`, consuming it when it was for once; 0 when there is none.
     DWORD TakeFault(std::string_view call) override;
 
-    // What the service does about single devices. Each can be made to fail by its name (QueryUsage, Kick,
-    // Block, Unblock, QueryBlocked). The counters are those of the present network: they start with a
+    // What the service does about single devices. Each but QueryBlocked can be made to fail by its name
+    // (QueryUsage, Kick, Block, Unblock). The counters are those of the present network: they start with a
     // client's first traffic and end with the network; a client that left stays counted until then.
     DWORD QueryUsage(std::vector<wlansvc::DeviceCounters>& usage) override;
     // ERROR_NOT_FOUND when the client is not connected; the client leaves as by LEAVE.

@@ -67,6 +67,7 @@ TEST(SimDevices, RequestsAndTheirReplies) {
         {"unblock a client that is not blocked", {"UNBLOCK " + kA}, "FAIL 1168"},
         {"a failure injected into a block", {"FAULT Block 5", "BLOCK " + kA, "BLOCKED"}, "OK\n"},
         {"a failure injected into the counters", {"FAULT QueryUsage 50", "USAGE"}, "FAIL 50"},
+        {"none can be for the blocked list", {"FAULT QueryBlocked 50", "BLOCKED"}, "OK\n"},
         {"a reset lets everyone in", {"BLOCK " + kA, "RESET", "BLOCKED"}, "OK\n"},
     };
     for (const auto& c : kCases) {
@@ -140,9 +141,13 @@ TEST(Devices, AskTheServiceTheHotspotRunsOn) {
     pondwick::sim::InProcessBackend backend(service);
     const BackendScope scope(backend);
     const devices::MacAddress a{0x02, 0, 0, 0, 0, 0x0A};
+    // Asking what the machine can do uses up no failure armed for the calls themselves.
+    EXPECT_EQ(HandleCommand(service, "FAULT QueryUsage 1359"), "OK");
+    EXPECT_TRUE(devices::Supports(devices::Capability::Usage));
     EXPECT_TRUE(devices::Supports(devices::Capability::Block));
-    EXPECT_EQ(Send(service, {"START", "JOIN " + kA, "TRAFFIC " + kA + " 3 4"}), "OK");
     std::vector<devices::DeviceUsage> usage;
+    EXPECT_EQ(devices::QueryUsage(usage), 1359u);
+    EXPECT_EQ(Send(service, {"START", "JOIN " + kA, "TRAFFIC " + kA + " 3 4"}), "OK");
     ASSERT_EQ(devices::QueryUsage(usage), 0u);
     ASSERT_EQ(usage.size(), 1u);
     EXPECT_EQ(usage[0].received, 3u);

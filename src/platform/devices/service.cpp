@@ -8,22 +8,18 @@ namespace pondwick::devices {
 
 namespace {
 
-// A service of an older version knows none of it.
-DWORD Probe(Capability what) {
-    wlansvc::Backend& backend = wlansvc::CurrentBackend();
-    if (what == Capability::Usage) {
-        std::vector<wlansvc::DeviceCounters> usage;
-        return backend.QueryUsage(usage);
-    }
+// A service of an older version knows none of it. BLOCKED only reads, and no failure a test arms for the
+// other calls is used up by asking it.
+DWORD Probe() {
     std::vector<wlansvc::MacAddress> blocked;
-    return backend.QueryBlocked(blocked);
+    return wlansvc::CurrentBackend().QueryBlocked(blocked);
 }
 
 } // namespace
 
-bool Supports(Capability what) {
+bool Supports(Capability) {
     // A service that does not answer now may later: only one that says it cannot is taken at its word.
-    return Probe(what) != ERROR_NOT_SUPPORTED;
+    return Probe() != ERROR_NOT_SUPPORTED;
 }
 
 std::wstring WhyUnsupported(Capability what) {
