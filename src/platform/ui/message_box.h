@@ -8,12 +8,14 @@
 #include <optional>
 
 class CDialog;
+class CMenu;
 
 namespace pondwick::ui {
 
-// A modal window about to block: a message box before it shows, or a dialog once its modal loop runs.
+// A modal window about to block: a message box or a popup menu before it shows, or a dialog once its modal
+// loop runs.
 struct ModalRequest {
-    enum class Kind { MessageBox, Dialog };
+    enum class Kind { MessageBox, Dialog, PopupMenu };
     Kind kind;
     HWND owner;
     CString text;
@@ -22,10 +24,12 @@ struct ModalRequest {
     UINT type;       // MB_ flags
     UINT templateId; // dialogs only
     CDialog* dialog; // dialogs only
+    const CMenu* menu = nullptr; // popup menus only; the answer is the chosen item's id, 0 for none
 };
 
 // Called on the window thread for every modal window until replaced; an empty function removes it. A value
-// answers the window: a message box then never shows and returns it, a dialog ends with it. nullopt lets the
+// answers the window: a message box then never shows and returns it, a dialog ends with it, a popup menu
+// never shows and the value is the item chosen. nullopt lets the
 // window run as usual. The hook may itself open modal windows; it is then called again for them. Returns the
 // hook it replaces.
 using ModalHook = std::function<std::optional<INT_PTR>(const ModalRequest&)>;
