@@ -56,6 +56,11 @@ BOOL CPondwickDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
         OnMessage<Self>(WM_TIMER, &Self::OnTimer),
         OnMessage<Self>(WM_HELP, &Self::OnHelp),
     };
+    if (message == WM_CONTEXTMENU && m_pExtras != nullptr &&
+        m_pExtras->OnContextMenu(reinterpret_cast<HWND>(wParam), lParam)) {
+        *result = 0;
+        return TRUE;
+    }
     return DispatchMessageMap<Self>(*this, kMessageMap, message, wParam, lParam, result) ||
            CDialog::OnWndMsg(message, wParam, lParam, result);
 }
@@ -165,6 +170,9 @@ BOOL CPondwickDlg::OnInitDialog() {
         m_LinkShowPassword.SetWindowText(TEXT("<a>Show Password</a>"));
         InitClientList();
         SetTimer(kRefreshTimer, kRefreshPeriodMs, nullptr);
+        if (m_pExtras != nullptr) {
+            m_pExtras->OnInitialized();
+        }
     } while (false);
 
     // The status line stays hidden whatever happened above; the ON/OFF indicator is what the user reads.
@@ -208,8 +216,21 @@ void CPondwickDlg::ShowServiceOutOfReach() {
 }
 
 void CPondwickDlg::OnClose() {
+    if (m_pExtras != nullptr && m_pExtras->HideInsteadOfClosing()) {
+        ShowWindow(SW_HIDE);
+        return;
+    }
     // Notifications still queued must be swallowed from here on.
     m_bReady = false;
     RunConsoleTool(TEXT("netsh wlan set hostednetwork mode=disallow"));
     CDialog::OnClose();
+}
+
+void CPondwickDlg::OnCancel() {
+    // Escape closes as the close box does while the window is kept running in the tray.
+    if (m_pExtras != nullptr && m_pExtras->HideInsteadOfClosing()) {
+        ShowWindow(SW_HIDE);
+        return;
+    }
+    CDialog::OnCancel();
 }

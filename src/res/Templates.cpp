@@ -47,6 +47,14 @@ const ControlTemplate kMainControls[] = {
     {IDC_STATIC_STATUS, ControlKind::Static, TEXT(""), 82, 115, 152, 8, SS_RIGHT | WS_GROUP},
 };
 
+// The blocked devices, with their names where the history knows them.
+const ControlTemplate kBlockedControls[] = {
+    {IDC_LIST_DEVICES, ControlKind::ListView, nullptr, 7, 7, 226, 104,
+     WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_ALIGNLEFT, 0, TEXT("Blocked devices")},
+    {IDC_BTN_UNBLOCK, ControlKind::Button, TEXT("&Unblock"), 127, 117, 50, 14, WS_GROUP | WS_TABSTOP},
+    {IDCANCEL, ControlKind::Button, TEXT("Close"), 183, 117, 50, 14, WS_TABSTOP},
+};
+
 const ui::DialogTemplate kDialogs[] = {
     {IDD_ABOUTBOX, TEXT("About Pondwick"), 0, 0, 170, 62,
      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS, 0, TEXT("MS Shell Dlg"),
@@ -55,6 +63,9 @@ const ui::DialogTemplate kDialogs[] = {
      WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | DS_SETFONT |
          DS_FIXEDSYS,
      WS_EX_APPWINDOW, TEXT("MS Shell Dlg"), 8, kMainControls},
+    {IDD_BLOCKED_DEVICES, TEXT("Blocked Devices"), 0, 0, 240, 138,
+     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS, 0, TEXT("MS Shell Dlg"),
+     8, kBlockedControls},
 };
 
 } // namespace

@@ -73,7 +73,8 @@ public:
     int GetItemCount() const;
     // The first item from `start + 1` on whose data is `data`, or -1.
     int FindItemByData(DWORD_PTR data, int start = -1) const;
-    // The next item after `start` (-1: from the first) with the state `flags` asks for (LVNI_SELECTED), or -1.
+    // The next item after `start` (-1: from the first) with the state `flags` asks for (LVNI_SELECTED), or
+    // -1.
     int GetNextItem(int start, int flags) const;
     // Sets the bits of `mask` (LVIS_SELECTED, LVIS_FOCUSED) to those of `state`.
     BOOL SetItemState(int item, UINT state, UINT mask);

@@ -43,8 +43,8 @@ UINT CMenu::EnableMenuItem(UINT id, UINT enable) {
 
 UINT_PTR CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner) {
     HWND window = owner != nullptr ? owner->GetSafeHwnd() : nullptr;
-    pondwick::ui::ModalRequest request{pondwick::ui::ModalRequest::Kind::PopupMenu, window, {}, {}, false, 0, 0,
-                                       nullptr};
+    pondwick::ui::ModalRequest request{
+        pondwick::ui::ModalRequest::Kind::PopupMenu, window, {}, {}, false, 0, 0, nullptr};
     request.menu = this;
     UINT_PTR chosen = 0;
     if (const auto answer = pondwick::ui::detail::AskModalHook(request); answer.has_value()) {

@@ -21,9 +21,9 @@ struct ModalRequest {
     CString text;
     CString caption; // the caption as passed; empty when none was
     bool hasCaption;
-    UINT type;       // MB_ flags
-    UINT templateId; // dialogs only
-    CDialog* dialog; // dialogs only
+    UINT type;                   // MB_ flags
+    UINT templateId;             // dialogs only
+    CDialog* dialog;             // dialogs only
     const CMenu* menu = nullptr; // popup menus only; the answer is the chosen item's id, 0 for none
 };
 

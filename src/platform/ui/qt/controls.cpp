@@ -7,8 +7,8 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
-#include <QPixmap>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTableWidget>
 
 using pondwick::ui::ControlKind;
@@ -65,7 +65,8 @@ void CStatic::SetImage(const GreyImage& image) {
     peer->image = image;
     auto* label = static_cast<QLabel*>(peer->Widget());
     if (image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
+        image.pixels.size() !=
+            static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
         peer->image = {};
         label->clear();
         return;
@@ -352,9 +353,10 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
     }
     const QModelIndex index = table->model()->index(item, 0);
     if ((mask & LVIS_SELECTED) != 0) {
-        table->selectionModel()->select(index, ((state & LVIS_SELECTED) != 0 ? QItemSelectionModel::Select
-                                                                              : QItemSelectionModel::Deselect) |
-                                                   QItemSelectionModel::Rows);
+        table->selectionModel()->select(
+            index,
+            ((state & LVIS_SELECTED) != 0 ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                QItemSelectionModel::Rows);
     }
     if ((mask & LVIS_FOCUSED) != 0 && (state & LVIS_FOCUSED) != 0) {
         table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);

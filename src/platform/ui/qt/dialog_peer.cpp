@@ -203,7 +203,8 @@ void DialogPeer::CreateControls() {
             auto* menuFilter = new ContextMenuFilter(table, [this, id](std::optional<QPoint> at) {
                 if (WidgetPeer* list = Control(id); list != nullptr && !m_tearingDown) {
                     const LPARAM point =
-                        at.has_value() ? MAKELPARAM(static_cast<WORD>(at->x()), static_cast<WORD>(at->y())) : -1;
+                        at.has_value() ? MAKELPARAM(static_cast<WORD>(at->x()), static_cast<WORD>(at->y()))
+                                       : -1;
                     Deliver(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list->Hwnd()), point);
                 }
             });

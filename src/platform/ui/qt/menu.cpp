@@ -8,7 +8,8 @@
 
 namespace pondwick::ui::detail {
 
-void FillMenu(QMenu& menu, const std::vector<CMenu::Item>& items, const std::function<void(UINT_PTR)>& choose) {
+void FillMenu(QMenu& menu, const std::vector<CMenu::Item>& items,
+              const std::function<void(UINT_PTR)>& choose) {
     for (const CMenu::Item& item : items) {
         if ((item.flags & MF_SEPARATOR) != 0) {
             menu.addSeparator();

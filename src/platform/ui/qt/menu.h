@@ -12,6 +12,7 @@ namespace pondwick::ui::detail {
 
 // Adds the items to `menu`: separators, greyed and checked items as the flags say; choosing one calls
 // `choose` with its id.
-void FillMenu(QMenu& menu, const std::vector<CMenu::Item>& items, const std::function<void(UINT_PTR)>& choose);
+void FillMenu(QMenu& menu, const std::vector<CMenu::Item>& items,
+              const std::function<void(UINT_PTR)>& choose);
 
 } // namespace pondwick::ui::detail

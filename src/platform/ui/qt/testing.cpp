@@ -13,16 +13,16 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QTableWidget>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTimer>
 
 namespace pondwick::ui::test {
@@ -111,7 +111,8 @@ void PressKey(CDialog& dialog, Key key) {
         break;
     case Key::Menu: {
         // The desktop turns the menu key into a menu request to the focused widget before any key event.
-        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(0, 0), target->mapToGlobal(QPoint(0, 0)));
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                                  target->mapToGlobal(QPoint(0, 0)));
         QApplication::sendEvent(target, &request);
         return;
     }
