@@ -339,7 +339,9 @@ int CListCtrl::GetNextItem(int start, int flags) const {
         return -1;
     }
     for (int item = std::max(start + 1, 0); item < table->rowCount(); ++item) {
-        if ((flags & LVNI_SELECTED) == 0 || table->selectionModel()->isRowSelected(item, QModelIndex())) {
+        // Without full-row selection a click selects the cell clicked; the item is its row.
+        if ((flags & LVNI_SELECTED) == 0 ||
+            table->selectionModel()->rowIntersectsSelection(item, QModelIndex())) {
             return item;
         }
     }

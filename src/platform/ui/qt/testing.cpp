@@ -291,6 +291,8 @@ void RightClickRow(CWnd& list, int row) {
     if (table == nullptr || row < 0 || row >= table->rowCount()) {
         return;
     }
+    // The view lays out its rows in posted work of its own.
+    QCoreApplication::processEvents();
     const QPoint at = table->visualRect(table->model()->index(row, 0)).center();
     QMouseEvent press(QEvent::MouseButtonPress, at, table->viewport()->mapToGlobal(at), Qt::RightButton,
                       Qt::RightButton, Qt::NoModifier);
