@@ -1,0 +1,352 @@
+// The device history over SQLite. Only portable code lives here.
+#include "history/DeviceHistory.h"
+
+#include "history/HistoryFile.h"
+#include "history/MacText.h"
+#include "history/Statement.h"
+#include "platform/os/debug.h"
+
+#include <algorithm>
+#include <limits>
+#include <sqlite3.h>
+#include <utility>
+
+namespace pondwick::history {
+
+namespace {
+
+// Marks the file as ours in the database header, so that a database of another program at our path is never
+// taken for an empty history and written into ("PwDH").
+constexpr std::int64_t kApplicationId = 0x50774448;
+// The layout below; a file from a later layout is refused rather than misread.
+constexpr std::int64_t kLayoutVersion = 1;
+// How long a handle waits for another window's write to finish before its own call fails. Every write is one
+// short statement, so a wait this long means a stuck writer, not a busy one.
+constexpr int kBusyMilliseconds = 3000;
+constexpr std::int64_t kLargestTotal = std::numeric_limits<std::int64_t>::max();
+
+constexpr const char* kLayout = R"(
+CREATE TABLE devices (
+    mac TEXT PRIMARY KEY NOT NULL,
+    first_seen INTEGER NOT NULL,
+    last_seen INTEGER NOT NULL,
+    host_name TEXT NOT NULL DEFAULT '',
+    ip TEXT NOT NULL DEFAULT '',
+    label TEXT NOT NULL DEFAULT '',
+    received INTEGER NOT NULL DEFAULT 0 CHECK (received >= 0),
+    sent INTEGER NOT NULL DEFAULT 0 CHECK (sent >= 0)
+) WITHOUT ROWID;
+CREATE TABLE flags (
+    key TEXT PRIMARY KEY NOT NULL,
+    value INTEGER NOT NULL
+) WITHOUT ROWID;
+PRAGMA application_id = 1349993544;
+PRAGMA user_version = 1;
+)";
+static_assert(kApplicationId == 1349993544 && kLayoutVersion == 1, "kLayout writes these numbers");
+
+enum class Kind { Empty, Ours, Newer, Foreign, Damaged, Unreadable };
+
+// What the file holds, and for a file that cannot be read, the database's code and reason.
+struct Verdict {
+    Kind kind;
+    int code = SQLITE_OK;
+    std::string reason = {};
+};
+
+Verdict Failure(int code, std::string reason) {
+    const Kind kind = code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? Kind::Damaged : Kind::Unreadable;
+    return Verdict{kind, code, std::move(reason)};
+}
+
+// Judged from the file's header and its tables only.
+Verdict Inspect(sqlite3* database) {
+    Statement header(database, "SELECT (SELECT application_id FROM pragma_application_id),"
+                               " (SELECT user_version FROM pragma_user_version),"
+                               " (SELECT count(*) FROM sqlite_schema)");
+    if (!header.Next()) {
+        return Failure(header.Code(), header.Message());
+    }
+    const std::int64_t application = header.Int(0), version = header.Int(1), tables = header.Int(2);
+    if (application == 0 && version == 0 && tables == 0) {
+        return Verdict{Kind::Empty};
+    }
+    if (application != kApplicationId) {
+        return Verdict{Kind::Foreign};
+    }
+    return Verdict{version > kLayoutVersion ? Kind::Newer : Kind::Ours};
+}
+
+// Lays out an empty file. Two windows may find the same new file empty at once: the write lock is taken
+// before looking again, so that the second finds the first's layout.
+Verdict Create(sqlite3* database) {
+    if (const int result = Execute(database, "BEGIN IMMEDIATE"); result != SQLITE_OK) {
+        return Failure(result, sqlite3_errmsg(database));
+    }
+    Verdict verdict = Inspect(database);
+    if (verdict.kind == Kind::Empty) {
+        int result = Execute(database, kLayout);
+        if (result == SQLITE_OK) {
+            result = Execute(database, "COMMIT");
+        }
+        verdict = result == SQLITE_OK ? Verdict{Kind::Ours} : Failure(result, sqlite3_errmsg(database));
+    }
+    if (sqlite3_get_autocommit(database) == 0) {
+        Execute(database, "ROLLBACK");
+    }
+    return verdict;
+}
+
+// Reads the whole file once at opening, so that a damaged file is refused whole rather than failing a call
+// here and there later.
+Verdict Check(sqlite3* database) {
+    Statement check(database, "PRAGMA quick_check(1)");
+    if (check.Next()) {
+        return check.Text(0) == "ok" ? Verdict{Kind::Ours} : Verdict{Kind::Damaged, SQLITE_CORRUPT};
+    }
+    return Failure(check.Code(), check.Message());
+}
+
+std::string Refusal(const std::string& path, const Verdict& verdict) {
+    const std::string untouched = "; it was left as it is.";
+    switch (verdict.kind) {
+    case Kind::Foreign:
+        return "The file " + path + " is another program's database, not a device history" + untouched;
+    case Kind::Newer:
+        return "The device history " + path + " was written by a newer version of this program" + untouched;
+    case Kind::Damaged:
+        if (verdict.code == SQLITE_NOTADB) {
+            return "The file " + path + " is not a device history (not a database)" + untouched;
+        }
+        return "The device history " + path + " is damaged" + untouched;
+    default:
+        return "The device history " + path + " cannot be read: " + verdict.reason + ".";
+    }
+}
+
+// Says in the debug output that `what` failed, with the database's own reason.
+void Report(std::string_view what, const Statement& failed) {
+    const std::string text = "Device history: " + std::string(what) + " failed: " + failed.Message();
+    OutputDebugStringA(text.c_str());
+}
+
+std::int64_t Clamped(std::uint64_t value) {
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(value, kLargestTotal));
+}
+
+// The columns of the two selects below, in their order.
+DeviceRecord RecordOf(const Statement& row, const MacAddress& mac) {
+    DeviceRecord record;
+    record.mac = mac;
+    record.firstSeen = row.Int(1);
+    record.lastSeen = row.Int(2);
+    record.hostName = row.Text(3);
+    record.ip = row.Text(4);
+    record.label = row.Text(5);
+    record.received = static_cast<std::uint64_t>(std::max<std::int64_t>(row.Int(6), 0));
+    record.sent = static_cast<std::uint64_t>(std::max<std::int64_t>(row.Int(7), 0));
+    return record;
+}
+
+} // namespace
+
+std::string DeviceHistory::DefaultPath() {
+    return DefaultHistoryPath();
+}
+
+std::unique_ptr<DeviceHistory> DeviceHistory::Open(const std::string& path, std::string& error) {
+    if (!PrepareHistoryFile(path, error)) {
+        return nullptr;
+    }
+    sqlite3* database = nullptr;
+    // The handle is made even when opening fails, and must be closed then too.
+    const int opened = sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr);
+    std::unique_ptr<DeviceHistory> history(new DeviceHistory(database));
+    if (opened != SQLITE_OK) {
+        error = "The device history " + path + " cannot be opened: " +
+                (database != nullptr ? sqlite3_errmsg(database) : sqlite3_errstr(opened)) + ".";
+        return nullptr;
+    }
+    sqlite3_busy_timeout(database, kBusyMilliseconds);
+
+    Verdict verdict = Inspect(database);
+    if (verdict.kind == Kind::Empty) {
+        verdict = Create(database);
+    }
+    if (verdict.kind == Kind::Ours) {
+        verdict = Check(database);
+    }
+    if (verdict.kind != Kind::Ours) {
+        error = Refusal(path, verdict);
+        return nullptr;
+    }
+    // Usage is added every refresh for every device: with a write-ahead log those writes do not each wait for
+    // the disk. Where the file system cannot share the log's memory the file keeps its rollback journal,
+    // which is slower but as safe.
+    Execute(database, "PRAGMA journal_mode = WAL");
+    Execute(database, "PRAGMA synchronous = NORMAL");
+    return history;
+}
+
+DeviceHistory::DeviceHistory(sqlite3* database)
+    : m_database(database), m_statements(std::make_unique<StatementCache>(database)) {}
+
+DeviceHistory::~DeviceHistory() {
+    // The database closes only once no statement of it is left.
+    m_statements.reset();
+    sqlite3_close(m_database);
+}
+
+DeviceHistory::Batch DeviceHistory::BeginBatch() {
+    if (sqlite3_get_autocommit(m_database) == 0) {
+        return Batch(nullptr);
+    }
+    // The write lock at once: a transaction that began reading could not always take it later, and would fail
+    // its first write instead of waiting for the other window.
+    if (Execute(m_database, "BEGIN IMMEDIATE") != SQLITE_OK) {
+        OutputDebugStringA(
+            (std::string("Device history: beginning a batch failed: ") + sqlite3_errmsg(m_database)).c_str());
+        return Batch(nullptr);
+    }
+    return Batch(m_database);
+}
+
+DeviceHistory::Batch::Batch(Batch&& other) noexcept : m_database(std::exchange(other.m_database, nullptr)) {}
+
+DeviceHistory::Batch::~Batch() {
+    if (m_database == nullptr) {
+        return;
+    }
+    if (Execute(m_database, "COMMIT") != SQLITE_OK) {
+        OutputDebugStringA(
+            (std::string("Device history: committing a batch failed: ") + sqlite3_errmsg(m_database))
+                .c_str());
+        Execute(m_database, "ROLLBACK");
+    }
+}
+
+bool DeviceHistory::RecordJoin(const MacAddress& mac, std::int64_t now) {
+    const std::string key = MacText(mac);
+    // The insert alone decides: of two handles recording the same first join, only one inserts.
+    Statement insert(*m_statements, "INSERT INTO devices (mac, first_seen, last_seen) VALUES (?1, ?2, ?2)"
+                                    " ON CONFLICT (mac) DO NOTHING");
+    if (!insert.Bind(1, key).Bind(2, now).Run()) {
+        Report("recording a join", insert);
+        return false;
+    }
+    if (sqlite3_changes(m_database) == 1) {
+        return true;
+    }
+    Statement update(*m_statements, "UPDATE devices SET last_seen = ?2 WHERE mac = ?1");
+    if (!update.Bind(1, key).Bind(2, now).Run()) {
+        Report("recording a join", update);
+    }
+    return false;
+}
+
+void DeviceHistory::RecordSeen(const MacAddress& mac, const std::string& hostName, const std::string& ip,
+                               std::int64_t now) {
+    Statement update(*m_statements, "UPDATE devices SET last_seen = ?4,"
+                                    " host_name = CASE WHEN ?2 = '' THEN host_name ELSE ?2 END,"
+                                    " ip = CASE WHEN ?3 = '' THEN ip ELSE ?3 END"
+                                    " WHERE mac = ?1");
+    if (!update.Bind(1, MacText(mac)).Bind(2, hostName).Bind(3, ip).Bind(4, now).Run()) {
+        Report("recording a device's name and address", update);
+    }
+}
+
+void DeviceHistory::AddUsage(const MacAddress& mac, std::uint64_t received, std::uint64_t sent) {
+    if (received == 0 && sent == 0) {
+        return;
+    }
+    // Summed in the statement, so that two windows adding at once both count; capped there, since a sum past
+    // the largest integer would turn into an inexact real.
+    Statement update(*m_statements, "UPDATE devices SET"
+                                    " received = CASE WHEN ?2 > ?4 - received THEN ?4 ELSE received + ?2 END,"
+                                    " sent = CASE WHEN ?3 > ?4 - sent THEN ?4 ELSE sent + ?3 END"
+                                    " WHERE mac = ?1");
+    if (!update.Bind(1, MacText(mac))
+             .Bind(2, Clamped(received))
+             .Bind(3, Clamped(sent))
+             .Bind(4, kLargestTotal)
+             .Run()) {
+        Report("adding usage", update);
+    }
+}
+
+bool DeviceHistory::Rename(const MacAddress& mac, const std::string& label) {
+    Statement update(*m_statements, "UPDATE devices SET label = ?2 WHERE mac = ?1");
+    if (!update.Bind(1, MacText(mac)).Bind(2, label).Run()) {
+        Report("renaming a device", update);
+        return false;
+    }
+    return sqlite3_changes(m_database) == 1;
+}
+
+bool DeviceHistory::Forget(const MacAddress& mac) {
+    Statement remove(*m_statements, "DELETE FROM devices WHERE mac = ?1");
+    if (!remove.Bind(1, MacText(mac)).Run()) {
+        Report("forgetting a device", remove);
+        return false;
+    }
+    return true;
+}
+
+bool DeviceHistory::Clear() {
+    Statement remove(*m_statements, "DELETE FROM devices");
+    if (!remove.Run()) {
+        Report("clearing the history", remove);
+        return false;
+    }
+    return true;
+}
+
+std::vector<DeviceRecord> DeviceHistory::All() const {
+    Statement select(*m_statements, "SELECT mac, first_seen, last_seen, host_name, ip, label, received, sent"
+                                    " FROM devices ORDER BY last_seen DESC, mac");
+    std::vector<DeviceRecord> records;
+    while (select.Next()) {
+        // A row someone wrote by hand with an address we cannot read names no device of ours.
+        if (const std::optional<MacAddress> mac = ParseMacText(select.Text(0))) {
+            records.push_back(RecordOf(select, *mac));
+        }
+    }
+    if (select.Failed()) {
+        Report("reading the history", select);
+        return {};
+    }
+    return records;
+}
+
+std::optional<DeviceRecord> DeviceHistory::Find(const MacAddress& mac) const {
+    Statement select(*m_statements, "SELECT mac, first_seen, last_seen, host_name, ip, label, received, sent"
+                                    " FROM devices WHERE mac = ?1");
+    if (select.Bind(1, MacText(mac)).Next()) {
+        return RecordOf(select, mac);
+    }
+    if (select.Failed()) {
+        Report("looking a device up", select);
+    }
+    return std::nullopt;
+}
+
+bool DeviceHistory::GetFlag(std::string_view key, bool byDefault) const {
+    Statement select(*m_statements, "SELECT value FROM flags WHERE key = ?1");
+    if (select.Bind(1, key).Next()) {
+        return select.Int(0) != 0;
+    }
+    if (select.Failed()) {
+        Report("reading a switch", select);
+    }
+    return byDefault;
+}
+
+void DeviceHistory::SetFlag(std::string_view key, bool value) {
+    Statement upsert(*m_statements, "INSERT INTO flags (key, value) VALUES (?1, ?2)"
+                                    " ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    if (!upsert.Bind(1, key).Bind(2, std::int64_t{value ? 1 : 0}).Run()) {
+        Report("setting a switch", upsert);
+    }
+}
+
+} // namespace pondwick::history

@@ -1,0 +1,69 @@
+#include "HistoryFixture.h"
+
+#include <latch>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace pondwick::history::test {
+namespace {
+
+// Two windows of one user write the same file at once; the one that finds the file busy waits its turn
+// rather than drop its share.
+TEST_F(HistoryTest, TwoWindowsWritingAtOnceLoseNothing) {
+    ASSERT_NE(OpenHistory(), nullptr); // laid out before the race, which is about writes
+    constexpr int kRounds = 200;
+    auto window = [this](std::uint64_t received, std::uint64_t sent, std::vector<int>& newDevices) {
+        auto history = OpenHistory();
+        ASSERT_NE(history, nullptr);
+        for (int i = 0; i < kRounds; ++i) {
+            const MacAddress device{2, 0, 0, 0, 0, static_cast<unsigned char>(i)};
+            if (history->RecordJoin(device, i)) {
+                newDevices.push_back(i);
+            }
+            history->AddUsage(kPhone, received, sent);
+            history->AddUsage(device, received, sent);
+        }
+    };
+    std::vector<int> firstNew, secondNew;
+    {
+        auto history = OpenHistory();
+        history->RecordJoin(kPhone, 0);
+    }
+    std::thread first(window, 1, 1000, std::ref(firstNew));
+    std::thread second(window, 10, 100000, std::ref(secondNew));
+    first.join();
+    second.join();
+
+    auto history = OpenHistory();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->Find(kPhone)->received, kRounds * 11u);
+    EXPECT_EQ(history->Find(kPhone)->sent, kRounds * 101000u);
+    EXPECT_EQ(firstNew.size() + secondNew.size(), static_cast<std::size_t>(kRounds))
+        << "each device alerts once";
+    EXPECT_EQ(history->All().size(), kRounds + 1u);
+}
+
+// Two windows started together both find the new file empty; the one that lays it out second must find the
+// first one's layout instead of failing.
+TEST_F(HistoryTest, TwoWindowsMakingTheFileAtOnceBothOpenIt) {
+    for (int round = 0; round < 10; ++round) {
+        const std::string path = m_folder.Path() + "/new" + std::to_string(round) + ".sqlite3";
+        std::latch start(2);
+        std::string errors[2];
+        bool opened[2] = {false, false};
+        auto window = [&](int i) {
+            start.arrive_and_wait();
+            opened[i] = DeviceHistory::Open(path, errors[i]) != nullptr;
+        };
+        std::thread first(window, 0);
+        std::thread second(window, 1);
+        first.join();
+        second.join();
+        EXPECT_TRUE(opened[0]) << errors[0];
+        EXPECT_TRUE(opened[1]) << errors[1];
+    }
+}
+
+} // namespace
+} // namespace pondwick::history::test
