@@ -56,10 +56,13 @@ BOOL CPondwickDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
         OnMessage<Self>(WM_TIMER, &Self::OnTimer),
         OnMessage<Self>(WM_HELP, &Self::OnHelp),
     };
-    if (message == WM_CONTEXTMENU && m_pExtras != nullptr &&
-        m_pExtras->OnContextMenu(reinterpret_cast<HWND>(wParam), lParam)) {
-        *result = 0;
-        return TRUE;
+    if (m_pExtras != nullptr) {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if ((message == WM_CONTEXTMENU && m_pExtras->OnContextMenu(reinterpret_cast<HWND>(wParam), lParam)) ||
+            (message == WM_NOTIFY && header != nullptr && m_pExtras->OnNotify(*header))) {
+            *result = 0;
+            return TRUE;
+        }
     }
     return DispatchMessageMap<Self>(*this, kMessageMap, message, wParam, lParam, result) ||
            CDialog::OnWndMsg(message, wParam, lParam, result);

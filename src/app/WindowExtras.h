@@ -20,6 +20,8 @@ public:
     virtual void OnStationLeft(const CWlanDevice& device) = 0;
     // A window-menu command the window does not know; true when it was one of the extras'.
     virtual bool OnSysCommand(UINT id) = 0;
+    // WM_NOTIFY from a control the window does not know; true when it was one of the extras'.
+    virtual bool OnNotify(const NMHDR& header) = 0;
     // WM_CONTEXTMENU; true when a menu was shown.
     virtual bool OnContextMenu(HWND window, LPARAM point) = 0;
     // The window is asked to close (the close box, Alt+F4, Escape): true when the extras keep it running

@@ -55,6 +55,32 @@ const ControlTemplate kBlockedControls[] = {
     {IDCANCEL, ControlKind::Button, TEXT("Close"), 183, 117, 50, 14, WS_TABSTOP},
 };
 
+// Every device that has joined, with what is known of it.
+const ControlTemplate kHistoryControls[] = {
+    {IDC_LIST_DEVICES, ControlKind::ListView, nullptr, 7, 7, 346, 124,
+     WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_ALIGNLEFT, 0, TEXT("Devices seen")},
+    {IDC_BTN_RENAME, ControlKind::Button, TEXT("&Rename..."), 7, 137, 50, 14, WS_GROUP | WS_TABSTOP},
+    {IDC_BTN_FORGET, ControlKind::Button, TEXT("&Forget"), 61, 137, 50, 14, WS_TABSTOP},
+    {IDC_BTN_CLEAR, ControlKind::Button, TEXT("C&lear..."), 115, 137, 50, 14, WS_TABSTOP},
+    {IDCANCEL, ControlKind::Button, TEXT("Close"), 303, 137, 50, 14, WS_TABSTOP},
+};
+
+// The user's own name for a device.
+const ControlTemplate kRenameControls[] = {
+    {IDC_STATIC, ControlKind::Static, TEXT("&Name:"), 7, 9, 30, 8, SS_RIGHT | WS_GROUP},
+    {IDC_EDIT_LABEL, ControlKind::Edit, nullptr, 40, 7, 153, 14, kEdit},
+    {IDOK, ControlKind::Button, TEXT("OK"), 89, 41, 50, 14, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP},
+    {IDCANCEL, ControlKind::Button, TEXT("Cancel"), 143, 41, 50, 14, WS_TABSTOP},
+};
+
+// The network's QR code, with its name and key in text while the box is open.
+const ControlTemplate kQrControls[] = {
+    {IDC_STATIC_QR, ControlKind::Static, nullptr, 7, 7, 200, 186, SS_BITMAP, 0,
+     TEXT("QR code of the network")},
+    {IDC_STATIC_QR_TEXT, ControlKind::Static, nullptr, 7, 197, 200, 18, SS_LEFT | SS_NOPREFIX},
+    {IDOK, ControlKind::Button, TEXT("Close"), 157, 219, 50, 14, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP},
+};
+
 const ui::DialogTemplate kDialogs[] = {
     {IDD_ABOUTBOX, TEXT("About Pondwick"), 0, 0, 170, 62,
      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS, 0, TEXT("MS Shell Dlg"),

@@ -9,6 +9,7 @@ inline constexpr unsigned IDD_PONDWICK_DIALOG = 102;
 inline constexpr unsigned IDD_BLOCKED_DEVICES = 110;
 inline constexpr unsigned IDD_DEVICE_HISTORY = 111;
 inline constexpr unsigned IDD_QR_CODE = 112;
+inline constexpr unsigned IDD_RENAME_DEVICE = 113;
 inline constexpr unsigned IDR_MAINFRAME = 128;
 inline constexpr unsigned IDI_REFRESH = 137;
 

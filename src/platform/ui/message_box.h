@@ -42,8 +42,8 @@ ModalHook SetModalHook(ModalHook hook);
 // over the system's declaration.
 int MessageBoxW(HWND owner, LPCWSTR text, std::nullptr_t caption, UINT type);
 #else
-// Blocking: a modal box with an OK button, owned by `owner`. A null caption gives the default one, "Error".
-// Returns the button pressed (IDOK).
+// Blocking: a modal box with an OK button (Yes and No with MB_YESNO, No the default), owned by `owner`. A
+// null caption gives the default one, "Error". Returns the button pressed (IDOK, IDYES, IDNO).
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 #endif
 // The framework's own box: owned by the main window, captioned with the application's name; without an icon

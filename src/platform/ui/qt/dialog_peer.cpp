@@ -137,6 +137,24 @@ void DialogPeer::CreateControls() {
     QString lastLabel;
     WidgetPeer* previous = nullptr;
     for (const ControlTemplate& control : m_template.controls) {
+        previous = &CreateControl(control, previous, lastLabel);
+    }
+}
+
+WidgetPeer* DialogPeer::AddControl(const ControlTemplate& control, int afterId) {
+    WidgetPeer* after = Control(afterId);
+    if (after == nullptr || control.id == IDC_STATIC || Control(control.id) != nullptr) {
+        return nullptr;
+    }
+    QString lastLabel;
+    WidgetPeer& created = CreateControl(control, nullptr, lastLabel);
+    QWidget::setTabOrder(after->Widget(), created.Widget());
+    return &created;
+}
+
+WidgetPeer& DialogPeer::CreateControl(const ControlTemplate& control, WidgetPeer* previous,
+                                      QString& lastLabel) {
+    {
         QWidget* widget = nullptr;
         const int id = control.id;
         std::unique_ptr<WidgetPeer> peer;
@@ -289,7 +307,7 @@ void DialogPeer::CreateControls() {
             lastLabel = StripMnemonics(created.Text());
         }
         widget->show();
-        previous = &created;
+        return created;
     }
 }
 
