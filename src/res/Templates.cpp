@@ -92,6 +92,15 @@ const ui::DialogTemplate kDialogs[] = {
     {IDD_BLOCKED_DEVICES, TEXT("Blocked Devices"), 0, 0, 240, 138,
      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS, 0, TEXT("MS Shell Dlg"),
      8, kBlockedControls},
+    {IDD_DEVICE_HISTORY, TEXT("Device History"), 0, 0, 360, 158,
+     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS, 0, TEXT("MS Shell Dlg"),
+     8, kHistoryControls},
+    {IDD_RENAME_DEVICE, TEXT("Rename Device"), 0, 0, 200, 62,
+     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS, 0, TEXT("MS Shell Dlg"),
+     8, kRenameControls},
+    {IDD_QR_CODE, TEXT("Join by QR Code"), 0, 0, 214, 240,
+     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS, 0, TEXT("MS Shell Dlg"),
+     8, kQrControls},
 };
 
 } // namespace

@@ -91,10 +91,7 @@ TEST_F(ExtrasTest, TheBlockedDevicesBoxUnblocksTheChosenDevice) {
         EXPECT_EQ(list.GetItemCount(), 1);
         EXPECT_EQ(list.GetItemText(0, 0), TEXT("02-11-22-33-44-55"));
     };
-    WithWindow([&] {
-        EXPECT_EQ(ui::test::WindowMenuItems(dlg).back(), TEXT("&Blocked Devices..."));
-        ASSERT_TRUE(ui::test::ChooseWindowMenuItem(dlg, TEXT("&Blocked Devices...")));
-    });
+    WithWindow([&] { ASSERT_TRUE(ui::test::ChooseWindowMenuItem(dlg, TEXT("&Blocked Devices..."))); });
     EXPECT_EQ(m_boxTemplates, std::vector<UINT>{IDD_BLOCKED_DEVICES});
     EXPECT_EQ(shown, (std::vector<WString>{TEXT("02-11-22-33-44-55"), TEXT("02-AA-BB-CC-DD-01")}));
     ASSERT_EQ(m_calls.size(), 1u);

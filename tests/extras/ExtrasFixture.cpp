@@ -28,10 +28,18 @@ void ExtrasTest::SetUp() {
         return 0;
     };
     environment.clock = [this] { return m_now; };
+    environment.notify = [this](const CString& title, const CString& body) {
+        m_notifications.emplace_back(title, body);
+        return true;
+    };
     m_extras = std::make_unique<extras::WindowExtras>(dlg, std::move(environment));
     dlg.SetExtras(m_extras.get());
 
     m_previousHook = ui::SetModalHook([this](const ui::ModalRequest& request) -> std::optional<INT_PTR> {
+        if (request.kind == ui::ModalRequest::Kind::MessageBox && (request.type & 0x0F) == MB_YESNO) {
+            m_questions.push_back(request.text);
+            return m_answer;
+        }
         if (request.kind == ui::ModalRequest::Kind::PopupMenu) {
             m_menus.push_back(request.menu->Items());
             return m_menuChoice;

@@ -41,9 +41,18 @@ protected:
     // Popup menus seen, and the answer they get.
     std::vector<std::vector<CMenu::Item>> m_menus;
     UINT m_menuChoice = 0;
-    // Runs inside a box of the extras once it shows; the box is then ended.
+    // Runs inside a box of the extras once it shows; the box is then ended (Cancel) unless it ended itself.
     std::function<void(CDialog&)> m_onBox;
     std::vector<UINT> m_boxTemplates;
+    // The answer to a question (a box with Yes and No), and the questions asked.
+    INT_PTR m_answer = IDNO;
+    std::vector<WString> m_questions;
+    // Desktop notifications sent: title and body.
+    std::vector<std::pair<WString, WString>> m_notifications;
+
+    // The history lives in the test's own data folder.
+    PrivateFolder m_dataHome{"pondwick-extras-data"};
+    ScopedEnv m_xdgDataHome{"XDG_DATA_HOME", m_dataHome.Path()};
 
     std::unique_ptr<extras::WindowExtras> m_extras;
 
