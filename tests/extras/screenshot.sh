@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# A picture of the window's extras for the README, made as a person would make it with the keyboard only: on a
+# virtual display with a window manager, the hotspot is started, three devices join and move data, and the
+# device menu is opened on a row with Shift+F10. Not a test: it saves OUTPUT.png and prints nothing else.
+#
+# Usage: screenshot.sh PROGRAM CONTROL OUTPUT.png     CONTROL is pondwick-sim
+set -euo pipefail
+
+program=$(realpath "$1")
+control=$(realpath "$2")
+output=$3
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    PONDWICK_SIM_DIR="$work/sim" "$control" stop >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export PONDWICK_SIM_DIR="$work/sim" PONDWICK_POLICY_ROOT="$work/policy"
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" HOME="$work"
+mkdir -m 700 "$PONDWICK_SIM_DIR"
+display=":$((90 + RANDOM % 100))"
+Xvfb "$display" -screen 0 900x560x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >/dev/null 2>&1 &
+pids+=($!)
+
+"$program" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do xdotool search --name '^Brisleaf$' >/dev/null 2>&1 && break; sleep 0.1; done
+window=$(xdotool search --name '^Brisleaf$' | head -1)
+xdotool windowactivate --sync "$window" windowmove "$window" 40 30
+key() { xdotool key --window "$window" --delay 80 "$@"; sleep 0.3; }
+
+# The focus starts in the name field: Tab eight times reaches Start (name, key, three links, source list,
+# refresh, limit).
+key Tab Tab Tab Tab Tab Tab Tab Tab space
+sleep 1
+"$control" join 02:11:22:33:44:01 ip=192.168.137.11 name=alder-phone >/dev/null
+"$control" join 02:11:22:33:44:02 ip=192.168.137.12 name=birch-laptop >/dev/null
+"$control" join 02:11:22:33:44:03 ip=192.168.137.13 name=cedar-tablet >/dev/null
+"$control" traffic 02:11:22:33:44:01 1048576 204800 >/dev/null 2>&1 || true
+"$control" traffic 02:11:22:33:44:02 52428800 3145728 >/dev/null 2>&1 || true
+sleep 3
+"$control" traffic 02:11:22:33:44:02 1500000 90000 >/dev/null 2>&1 || true
+sleep 1.5
+# Shift+Tab from Start back over nothing: Tab goes on to Stop and the client list.
+key Tab Tab Down Down
+key shift+F10
+sleep 0.5
+xwd -root -silent | convert xwd:- -crop 700x480+30+10 +repage "$output"
