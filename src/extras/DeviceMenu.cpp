@@ -5,6 +5,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -56,6 +57,8 @@ bool DeviceMenu::OnContextMenu(HWND window, LPARAM point) {
         // From the keyboard: under the row it is about.
         CRect rect;
         m_list.GetItemRect(row, &rect, LVIR_BOUNDS);
+        // A row scrolled sideways starts left of the list: the menu goes where the row is seen.
+        rect.left = std::max<LONG>(rect.left, 0);
         m_list.ClientToScreen(&rect);
         x = rect.left + 8;
         y = rect.bottom;

@@ -25,7 +25,7 @@ UsageColumns::UsageColumns(CListCtrl& list, bool counted, Query query, Clock clo
       m_onMoved(std::move(onMoved)) {}
 
 const WCHAR* UsageColumns::NotCountedText() {
-    return TEXT("not counted here");
+    return TEXT("not counted");
 }
 
 void UsageColumns::AddColumns() {
@@ -34,10 +34,10 @@ void UsageColumns::AddColumns() {
     // Narrower than the list's own three, whose widths fill the list: these are reached by scrolling when
     // the window is at its designed size.
     const int width = (rect.right - rect.left) / 4;
-    m_list.InsertColumn(kReceived, TEXT("Received"), LVCFMT_RIGHT, width);
-    m_list.InsertColumn(kSent, TEXT("Sent"), LVCFMT_RIGHT, width);
-    m_list.InsertColumn(kRate, TEXT("Rate"), LVCFMT_RIGHT, width);
-    m_list.InsertColumn(kConnected, TEXT("Connected"), LVCFMT_RIGHT, width);
+    m_list.InsertColumn(kReceived, TEXT("Received"), LVCFMT_LEFT, width);
+    m_list.InsertColumn(kSent, TEXT("Sent"), LVCFMT_LEFT, width);
+    m_list.InsertColumn(kRate, TEXT("Rate"), LVCFMT_LEFT, width);
+    m_list.InsertColumn(kConnected, TEXT("Connected"), LVCFMT_LEFT, width);
 }
 
 UsageColumns::Device* UsageColumns::Find(const devices::MacAddress& mac) {

@@ -50,8 +50,9 @@ sleep 1
 sleep 3
 "$control" traffic 02:11:22:33:44:02 1500000 90000 >/dev/null 2>&1 || true
 sleep 1.5
-# Shift+Tab from Start back over nothing: Tab goes on to Stop and the client list.
-key Tab Tab Down Down
+# Start, disabled as it starts, has handed the focus on to the client list (Stop is enabled only after). Down
+# picks the second row, Right walks its cells to the usage columns, and Shift+F10 opens its menu.
+key Down Down Right Right Right Right Right Right
 key shift+F10
 sleep 0.5
-xwd -root -silent | convert xwd:- -crop 700x480+30+10 +repage "$output"
+scrot --overwrite "$output"
