@@ -65,24 +65,27 @@ void UsageColumns::OnLeft(const devices::MacAddress& mac) {
 void UsageColumns::OnTick() {
     const auto now = m_clock();
     // The timer ticks every half second, never exactly: a little short of the period counts as the period.
-    if (m_everRead && now - m_lastRead < kUsagePeriod * 9 / 10) {
+    if (m_everShown && now - m_lastShown < kUsagePeriod * 9 / 10) {
         return;
     }
-    if (m_counted && !m_devices.empty()) {
-        Read(now);
+    if (m_counted && !m_devices.empty() && (!m_lastFailed || now - m_lastAsked >= kUsageRetryPeriod)) {
+        m_lastAsked = now;
+        m_lastFailed = !Read(now);
     }
-    m_lastRead = now;
-    m_everRead = true;
+    m_lastShown = now;
+    m_everShown = true;
     Show(now);
 }
 
-void UsageColumns::Read(std::chrono::steady_clock::time_point now) {
+bool UsageColumns::Read(std::chrono::steady_clock::time_point now) {
     std::vector<devices::DeviceUsage> usage;
-    // A machine that cannot answer now (its service restarting) leaves the cells as they were.
+    // A machine that cannot answer now leaves the cells as they were.
     if (m_query(usage) != 0) {
-        return;
+        return false;
     }
-    const double seconds = std::chrono::duration<double>(now - m_lastRead).count();
+    // The rate is over the time since the last reading, however long the machine did not answer.
+    const double seconds = std::chrono::duration<double>(now - m_lastReading).count();
+    m_lastReading = now;
     for (Device& device : m_devices) {
         const auto reading = std::find_if(usage.begin(), usage.end(), [&](const devices::DeviceUsage& one) {
             return one.mac == device.mac;
@@ -104,6 +107,7 @@ void UsageColumns::Read(std::chrono::steady_clock::time_point now) {
             m_onMoved(device.mac, received, sent);
         }
     }
+    return true;
 }
 
 void UsageColumns::Show(std::chrono::steady_clock::time_point now) {

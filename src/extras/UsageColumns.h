@@ -15,6 +15,10 @@ namespace pondwick::extras {
 inline constexpr int kFirstUsageColumn = 3;
 // How often the machine is asked: the window's refresh ticks twice as often.
 inline constexpr std::chrono::milliseconds kUsagePeriod{1000};
+// After a reading fails (the service restarting, or not answering within its timeout, which the window thread
+// waits out), the next is this much later: a service that hangs costs the window one wait now and then,
+// never one a second.
+inline constexpr std::chrono::milliseconds kUsageRetryPeriod{15000};
 
 // Window thread only.
 class UsageColumns {
@@ -50,7 +54,8 @@ private:
     };
 
     Device* Find(const devices::MacAddress& mac);
-    void Read(std::chrono::steady_clock::time_point now);
+    // False when the machine could not answer.
+    bool Read(std::chrono::steady_clock::time_point now);
     void Show(std::chrono::steady_clock::time_point now);
 
     CListCtrl& m_list;
@@ -59,8 +64,11 @@ private:
     Clock m_clock;
     OnMoved m_onMoved;
     std::vector<Device> m_devices;
-    std::chrono::steady_clock::time_point m_lastRead{};
-    bool m_everRead = false;
+    std::chrono::steady_clock::time_point m_lastShown{};   // the last tick that did anything
+    std::chrono::steady_clock::time_point m_lastReading{}; // the last reading the machine gave
+    std::chrono::steady_clock::time_point m_lastAsked{};
+    bool m_everShown = false;
+    bool m_lastFailed = false;
 };
 
 } // namespace pondwick::extras

@@ -11,8 +11,9 @@ void ExtrasTest::SetUp() {
         return std::wstring(L"The hosted network has no such control.");
     };
     environment.actions.queryUsage = [this](std::vector<devices::DeviceUsage>& usage) -> DWORD {
-        usage = m_usage;
-        return 0;
+        ++m_usageQueries;
+        usage = m_usageError == 0 ? m_usage : std::vector<devices::DeviceUsage>{};
+        return m_usageError;
     };
     const auto record = [this](const char* what) {
         return [this, what](const devices::MacAddress& mac) -> DWORD {

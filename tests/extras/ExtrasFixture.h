@@ -34,6 +34,8 @@ protected:
                                                    {devices::Capability::Kick, true},
                                                    {devices::Capability::Block, true}};
     std::vector<devices::DeviceUsage> m_usage;
+    DWORD m_usageError = 0; // what the machine answers when asked for usage
+    int m_usageQueries = 0;
     std::vector<std::pair<std::string, devices::MacAddress>> m_calls; // "kick", "block", "unblock"
     std::vector<devices::MacAddress> m_blocked;
     std::chrono::steady_clock::time_point m_now{std::chrono::hours(1)};

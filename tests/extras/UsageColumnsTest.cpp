@@ -63,6 +63,32 @@ TEST_F(ExtrasTest, UsageCellsFollowTheMachinesCounters) {
     });
 }
 
+// A service that does not answer (each try waits out its timeout on the window thread) is asked again only
+// after a long pause; the cells keep what they showed.
+TEST_F(ExtrasTest, AServiceThatDoesNotAnswerIsAskedAgainOnlyAfterAPause) {
+    WithWindow([&] {
+        JoinAndWait({kMacA});
+        m_usage = {{kAddressA, 5000, 1000}};
+        m_now += 1s;
+        WaitFor([&] { return Cells(dlg.m_ListClients, 0)[0] == TEXT("5.00 kB"); });
+        const int asked = m_usageQueries;
+        m_usageError = WAIT_TIMEOUT;
+        for (int second = 2; second <= 6; ++second) {
+            m_now += 1s;
+            const WString connected = extras::FormatDuration(second);
+            WaitFor([&] { return Cells(dlg.m_ListClients, 0)[3] == connected; });
+        }
+        EXPECT_EQ(m_usageQueries, asked + 1);
+        EXPECT_EQ(Cells(dlg.m_ListClients, 0)[0], TEXT("5.00 kB"));
+
+        m_usageError = 0;
+        m_usage = {{kAddressA, 20000, 1000}};
+        m_now += extras::kUsageRetryPeriod;
+        WaitFor([&] { return Cells(dlg.m_ListClients, 0)[0] == TEXT("20.0 kB"); });
+        EXPECT_EQ(m_usageQueries, asked + 2);
+    });
+}
+
 // A machine without counters (the system's hosted network) says so in the cells: a 0 would be a lie.
 TEST_F(ExtrasTest, AMachineWithoutCountersSaysSoInsteadOfZero) {
     m_supports[devices::Capability::Usage] = false;
