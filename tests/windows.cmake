@@ -63,3 +63,9 @@ pondwick_add_windows_test(ics_sharing_thread_tests SOURCES ${t}/ics/SharingThrea
 pondwick_add_windows_test(version_query_tests SOURCES ${t}/windows/VersionQueryTest.cpp
     LIBS pondwick_platform pondwick_sim_common pondwick_windows_test_support)
 include(${t}/tethering/windows.cmake)
+
+# The tray icon's edge over the system's notification area, driven through its own hidden window.
+if(PONDWICK_WITH_UI)
+    pondwick_add_windows_test(tray_tests SOURCES ${t}/tray/TrayIconTest.cpp ${t}/tray/WindowsTrayTest.cpp
+        LIBS pondwick_notify pondwick_tray_testing pondwick_ui_testing)
+endif()
