@@ -46,7 +46,6 @@ protected:
     BOOL OnInitDialog() override;
     // Enter must never end the window.
     void OnOK() override {}
-    void OnCancel() override;
 
     void OnSysCommand(UINT id, LPARAM lParam);
     // F1: the About box, for desktops whose window manager keeps the window menu to itself.

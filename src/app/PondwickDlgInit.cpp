@@ -228,12 +228,3 @@ void CPondwickDlg::OnClose() {
     RunConsoleTool(TEXT("netsh wlan set hostednetwork mode=disallow"));
     CDialog::OnClose();
 }
-
-void CPondwickDlg::OnCancel() {
-    // Escape closes as the close box does while the window is kept running in the tray.
-    if (m_pExtras != nullptr && m_pExtras->HideInsteadOfClosing()) {
-        ShowWindow(SW_HIDE);
-        return;
-    }
-    CDialog::OnCancel();
-}

@@ -24,7 +24,8 @@ public:
     virtual bool OnNotify(const NMHDR& header) = 0;
     // WM_CONTEXTMENU; true when a menu was shown.
     virtual bool OnContextMenu(HWND window, LPARAM point) = 0;
-    // The window is asked to close (the close box, Alt+F4, Escape): true when the extras keep it running
-    // hidden instead.
+    // The window is asked to close (the close box, the window menu's Close, Alt+F4): true when the extras
+    // keep it running hidden instead. Escape still ends the program, as designed: the way out that always
+    // works.
     virtual bool HideInsteadOfClosing() = 0;
 };

@@ -3,6 +3,7 @@
 #include "extras/BlockedDevicesBox.h"
 #include "extras/QrBox.h"
 #include "extras/Texts.h"
+#include "platform/notify/notify.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "res/resource.h"
@@ -20,6 +21,11 @@ devices::MacAddress MacOf(const CWlanDevice& device) {
 }
 
 } // namespace
+
+bool ExtrasEnvironment::ShowDesktopNotification(const CString& title, const CString& body) {
+    // Bounded, as the window thread needs: a desktop without the service answers at once or within its limit.
+    return notify::Available() && notify::ShowNotification(ToWide(title), ToWide(body)) == 0;
+}
 
 WindowExtras::WindowExtras(CPondwickDlg& window, ExtrasEnvironment environment)
     : m_window(window), m_environment(std::move(environment)) {}
@@ -68,6 +74,7 @@ void WindowExtras::OnInitialized() {
         m_alerts->SetEnabled(m_memory->GetFlag(kAlertsFlag, true));
     }
     AddQrLink(m_window);
+    m_tray = std::make_unique<TrayControl>(m_window, m_memory.get(), m_environment.trayAvailable);
 
     // After the window's own items, which keep their place at the end of the desktop's.
     if (CMenu* systemMenu = m_window.GetSystemMenu(FALSE); systemMenu != nullptr) {
@@ -79,6 +86,7 @@ void WindowExtras::OnInitialized() {
                                    IDM_NEW_DEVICE_ALERTS, TEXT("New-Device &Alerts"));
         }
     }
+    m_tray->OnInitialized();
 }
 
 void WindowExtras::RecordWhatIsSeen() {
@@ -109,6 +117,9 @@ void WindowExtras::OnTimer() {
     }
     if (m_usage) {
         m_usage->OnTick();
+    }
+    if (m_tray) {
+        m_tray->OnTimer();
     }
 }
 
@@ -165,7 +176,7 @@ bool WindowExtras::OnSysCommand(UINT id) {
         }
         return true;
     default:
-        return false;
+        return m_tray && m_tray->OnSysCommand(id);
     }
 }
 
@@ -186,7 +197,7 @@ bool WindowExtras::OnContextMenu(HWND window, LPARAM point) {
 }
 
 bool WindowExtras::HideInsteadOfClosing() {
-    return false;
+    return m_tray && m_tray->HideInsteadOfClosing();
 }
 
 } // namespace pondwick::extras

@@ -1,5 +1,5 @@
 // The main window's extras put together: the usage columns, the device menu, the blocked devices' box, the
-// history with its box, the new-device alerts and the QR code.
+// history with its box, the new-device alerts, the QR code and the tray icon.
 #pragma once
 
 #include "app/PondwickDlg.h"
@@ -8,6 +8,7 @@
 #include "extras/DeviceMemory.h"
 #include "extras/DeviceMenu.h"
 #include "extras/NewDeviceAlerts.h"
+#include "extras/TrayControl.h"
 #include "extras/UsageColumns.h"
 
 #include <map>
@@ -24,8 +25,11 @@ struct ExtrasEnvironment {
     UsageColumns::Clock clock = [] { return std::chrono::steady_clock::now(); };
     std::function<std::unique_ptr<DeviceMemory>(CString& why)> openMemory = DeviceMemory::Open;
     // A desktop notification; false when none could be shown.
-    std::function<bool(const CString& title, const CString& body)> notify =
-        [](const CString&, const CString&) { return false; };
+    std::function<bool(const CString& title, const CString& body)> notify = ShowDesktopNotification;
+    // Whether the desktop has a notification area for the tray icon.
+    std::function<bool()> trayAvailable = TrayControl::DesktopHasTray;
+
+    static bool ShowDesktopNotification(const CString& title, const CString& body);
 };
 
 // Window thread only.
@@ -41,6 +45,9 @@ public:
     bool OnNotify(const NMHDR& header) override;
     bool OnContextMenu(HWND window, LPARAM point) override;
     bool HideInsteadOfClosing() override;
+
+    // The tray's part, for tests; null before the window has initialised.
+    TrayControl* Tray() const { return m_tray.get(); }
 
 private:
     void Log(const CString& line);
@@ -58,6 +65,7 @@ private:
     std::unique_ptr<DeviceMenu> m_menu;
     std::unique_ptr<NewDeviceAlerts> m_alerts; // only with a history, which tells new from known
     std::map<devices::MacAddress, std::pair<CString, CString>> m_recorded; // host name and IP last recorded
+    std::unique_ptr<TrayControl> m_tray;
 };
 
 } // namespace pondwick::extras

@@ -83,4 +83,20 @@ CString FromWide(const std::wstring& text) {
     return result;
 }
 
+std::wstring ToWide(const CString& text) {
+    std::wstring result;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t code = text[i];
+        if constexpr (sizeof(wchar_t) == 4) {
+            if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                text[i + 1] < 0xE000) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00);
+                ++i;
+            }
+        }
+        result.push_back(static_cast<wchar_t>(code));
+    }
+    return result;
+}
+
 } // namespace pondwick::extras

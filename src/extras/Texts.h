@@ -17,7 +17,8 @@ CString FormatRate(double bytesPerSecond);
 CString FormatDuration(std::int64_t seconds);
 // "02-11-22-33-44-01", as the client list writes a MAC address.
 CString FormatMac(const devices::MacAddress& mac);
-// The system's wide text (a platform reason) as the window's text.
+// The system's wide text (a platform reason) as the window's text, and back.
 CString FromWide(const std::wstring& text);
+std::wstring ToWide(const CString& text);
 
 } // namespace pondwick::extras

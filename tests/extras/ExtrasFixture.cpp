@@ -29,6 +29,7 @@ void ExtrasTest::SetUp() {
         return 0;
     };
     environment.clock = [this] { return m_now; };
+    environment.trayAvailable = [this] { return m_trayAvailable; };
     environment.notify = [this](const CString& title, const CString& body) {
         m_notifications.emplace_back(title, body);
         return true;

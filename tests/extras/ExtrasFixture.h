@@ -49,6 +49,8 @@ protected:
     // The answer to a question (a box with Yes and No), and the questions asked.
     INT_PTR m_answer = IDNO;
     std::vector<WString> m_questions;
+    // Whether the desktop has a notification area: none unless a test says so, so that no icon is made.
+    bool m_trayAvailable = false;
     // Desktop notifications sent: title and body.
     std::vector<std::pair<WString, WString>> m_notifications;
 
