@@ -3,12 +3,13 @@
 # virtual display with a window manager, the hotspot is started, three devices join and move data, and the
 # device menu is opened on a row with Shift+F10. Not a test: it saves OUTPUT.png and prints nothing else.
 #
-# Usage: screenshot.sh PROGRAM CONTROL OUTPUT.png     CONTROL is pondwick-sim
+# Usage: screenshot.sh PROGRAM CONTROL OUTPUT.png [QR.png]    CONTROL is pondwick-sim; QR.png: the QR box too
 set -euo pipefail
 
 program=$(realpath "$1")
 control=$(realpath "$2")
 output=$3
+qr=${4:-}
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -55,4 +56,14 @@ sleep 1.5
 key Down Down Right Right Right Right Right Right
 key shift+F10
 sleep 0.5
-scrot --overwrite "$output"
+# The window and its menu, without the empty screen around them.
+scrot --overwrite --autoselect 30,20,390,420 "$output"
+
+if [ -n "$qr" ]; then
+    # Escape leaves the menu; Shift+Tab walks back from the list over Stop and Clear Fields to the QR link,
+    # which Space follows.
+    key Escape
+    key shift+Tab shift+Tab shift+Tab space
+    sleep 1
+    scrot --overwrite --autoselect 30,20,390,460 "$qr"
+fi
