@@ -1,6 +1,7 @@
 // The client list's usage columns over a machine that counts and one that does not.
 #include "ExtrasFixture.h"
 #include "extras/Texts.h"
+#include "history/DeviceHistory.h"
 
 namespace pondwick::test {
 namespace {
@@ -61,6 +62,14 @@ TEST_F(ExtrasTest, UsageCellsFollowTheMachinesCounters) {
                   (std::vector<WString>{TEXT("1.50 MB"), TEXT("300 kB"), TEXT("300 kB/s"), TEXT("0:03")}));
         EXPECT_EQ(dlg.m_ListClients.GetItemText(0, 0), TEXT("02-11-22-33-44-55"));
     });
+    // The history's totals grew by what the readings moved.
+    std::string error;
+    const auto history = history::DeviceHistory::Open(history::DeviceHistory::DefaultPath(), error);
+    ASSERT_TRUE(history) << error;
+    const auto record = history->Find(kAddressA);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->received, 1'500'000u);
+    EXPECT_EQ(record->sent, 300'000u);
 }
 
 // A service that does not answer (each try waits out its timeout on the window thread) is asked again only
