@@ -37,7 +37,6 @@ public:
     CListCtrl& ClientList() { return m_ListClients; }
     CEdit& SsidField() { return m_EditSsid; }
     CEdit& KeyField() { return m_EditKey; }
-    bool IsHostedNetworkStarted() const { return m_bHostedNetworkStarted; }
 
 protected:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
