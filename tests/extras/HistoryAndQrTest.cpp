@@ -116,9 +116,13 @@ TEST_F(ExtrasTest, TheQrLinkShowsTheNetworksCode) {
         EXPECT_EQ(*(link - 1), IDC_LINK_SHOW_PASSWORD);
         EXPECT_EQ(*(link + 1), IDC_LINK_CLEAR_FIELDS);
         dlg.m_EditSsid.SetWindowText(TEXT("Cafe;Bar"));
+        // From the keyboard, as from the mouse.
+        dlg.GetDlgItem(extras::kQrLinkId)->SetFocus();
+        ui::test::PressKey(dlg, ui::test::Key::Enter);
+        EXPECT_EQ(m_boxTemplates.size(), 1u);
         ui::test::ClickLink(*dlg.GetDlgItem(extras::kQrLinkId));
     });
-    EXPECT_EQ(m_boxTemplates, std::vector<UINT>{IDD_QR_CODE});
+    EXPECT_EQ(m_boxTemplates, (std::vector<UINT>{IDD_QR_CODE, IDD_QR_CODE}));
     const auto matrix = invite::EncodeQr("WIFI:T:WPA;S:Cafe\\;Bar;P:first-secret;;");
     ASSERT_TRUE(matrix.has_value());
     ASSERT_GE(shown.width, 250);
