@@ -7,6 +7,7 @@
 // the machine's network. Where no namespace can be had, requests that would touch interfaces are not sent.
 #include "FuzzCheck.h"
 #include "hostd/Config.h"
+#include "hostd/Devices.h"
 #include "hostd/HostedNetwork.h"
 #include "hostd/Requests.h"
 #include "hostd/Sharing.h"
@@ -29,6 +30,7 @@ struct Sandbox {
     hostd::Config config;
     std::unique_ptr<hostd::HostedNetwork> network;
     std::unique_ptr<hostd::Sharing> sharing;
+    std::unique_ptr<hostd::Devices> devices;
     hostd::HotspotOwner owner;
     bool ownNetwork = false;
     std::string folder;
@@ -49,8 +51,10 @@ struct Sandbox {
         std::filesystem::create_directories(config.runtimeDir);
         network = std::make_unique<hostd::HostedNetwork>(config, [](const wlansvc::Notification&) {});
         sharing = std::make_unique<hostd::Sharing>(config);
+        devices = std::make_unique<hostd::Devices>(config, *network, *sharing);
     }
     ~Sandbox() {
+        devices.reset();
         sharing.reset();
         network.reset();
         std::error_code ignored;
@@ -59,7 +63,7 @@ struct Sandbox {
 
     std::string Handle(std::string_view request) {
         // As root, whom no request is refused: every request reaches its handler.
-        return hostd::HandleRequest(config, *network, *sharing, owner, 0, request);
+        return hostd::HandleRequest(config, *network, *sharing, *devices, owner, 0, request);
     }
 };
 
@@ -74,10 +78,11 @@ const std::set<std::string, std::less<>> kKnown = {
     "QUERY_STATUS", "QUERY_KEY",     "SET_KEY",        "START",
     "STOP",         "FORCE_STOP",    "TAKE_FAULT",     "SHARING_INSTALLED",
     "CONNECTIONS",  "CONNECTION",    "SHARE",          "ARP",
-    "ARP_FLUSH",    "RESOLVE",       "DIAGNOSE"};
+    "ARP_FLUSH",    "RESOLVE",       "DIAGNOSE",       "USAGE",
+    "BLOCK",        "UNBLOCK",       "BLOCKED"};
 // The replies of several lines: a report after "OK".
-const std::set<std::string, std::less<>> kReports = {"STATUS", "CONNECTIONS", "CONNECTION", "ARP",
-                                                     "DIAGNOSE"};
+const std::set<std::string, std::less<>> kReports = {"STATUS",   "CONNECTIONS", "CONNECTION", "ARP",
+                                                     "DIAGNOSE", "USAGE",       "BLOCKED"};
 
 bool IsCode(std::string_view text) {
     if (text.size() > 2 && text.substr(0, 2) == "0x") {
@@ -108,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string before = sandbox.Handle("STATUS");
+    const std::string blockedBefore = sandbox.Handle("BLOCKED");
     const std::string reply = sandbox.Handle(request);
     FUZZ_CHECK(!reply.empty());
     for (const char c : reply) {
@@ -123,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(first.rfind("FAIL ", 0) == 0 && IsCode(first.substr(5)));
         FUZZ_CHECK(reply == first);
         FUZZ_CHECK(sandbox.Handle("STATUS") == before);
+        FUZZ_CHECK(sandbox.Handle("BLOCKED") == blockedBefore);
     }
     if (reply != first) {
         FUZZ_CHECK(ok && kReports.count(command) == 1);

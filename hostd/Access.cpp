@@ -30,16 +30,17 @@ bool PeerHasGroup(int fd, gid_t gid) {
     return false;
 }
 
-// What stops or changes a running hotspot, or reveals its key. Allowing it again (ENABLE 1) changes nothing,
-// and every window asks for that when it opens. ARP_FLUSH is not among them either: the kernel learns the
-// devices' entries again at once, and every window's resolver flushes when a device joins.
+// What stops or changes a running hotspot (its devices among it), or reveals its key. Allowing it again
+// (ENABLE 1) changes nothing, and every window asks for that when it opens. ARP_FLUSH is not among them
+// either: the kernel learns the devices' entries again at once, and every window's resolver flushes when a
+// device joins.
 bool ChangesHotspot(const std::vector<std::string>& words) {
     const std::string& command = words[0];
     if (command == "ENABLE") {
         return !(words.size() == 2 && (words[1] == "1" || words[1] == "on"));
     }
-    for (const char* name :
-         {"START", "STOP", "FORCE_STOP", "SET_PROPERTY", "SET_KEY", "QUERY_KEY", "SHARE"}) {
+    for (const char* name : {"START", "STOP", "FORCE_STOP", "SET_PROPERTY", "SET_KEY", "QUERY_KEY", "SHARE",
+                             "KICK", "BLOCK", "UNBLOCK"}) {
         if (command == name) {
             return true;
         }

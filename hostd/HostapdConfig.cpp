@@ -45,6 +45,15 @@ std::string HostapdConfigText(const HostapdSettings& s, std::string& error) {
     // Hexadecimal: hostapd reads it back as exactly these bytes, whatever they are.
     text += "ssid2=" + service::HexEncode(s.name) + "\n";
     text += "max_num_sta=" + std::to_string(s.maxPeers) + "\n";
+    if (!s.denyFile.empty()) {
+        if (!IsSafePath(s.denyFile)) {
+            error = "the blocked devices' file is not usable";
+            return {};
+        }
+        // Everyone but the devices the file names.
+        text += "macaddr_acl=0\n";
+        text += "deny_mac_file=" + s.denyFile + "\n";
+    }
     if (s.driver == "wired") {
         // No radio: the clients authenticate with 802.1X against hostapd's own EAP server.
         if (!IsSafePath(s.eapUserFile)) {

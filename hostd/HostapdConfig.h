@@ -20,6 +20,7 @@ struct HostapdSettings {
     std::string country;     // optional, nl80211 only
     unsigned channel = 6;    // above 14: a 5 GHz channel
     std::string eapUserFile; // wired only
+    std::string denyFile;    // hostapd's deny_mac_file, optional
 };
 
 // A passphrase hostapd takes as it is: 8 to 63 printable ASCII characters (what WPA allows), with or

@@ -30,13 +30,6 @@ void TrimEnd(std::string& message) {
     }
 }
 
-// hostapd reads addresses only with colons.
-std::string HostapdAddress(const StationAddress& address) {
-    std::string text = os::FormatMacAddress(address.data(), os::HexCase::Lower);
-    std::replace(text.begin(), text.end(), '-', ':');
-    return text;
-}
-
 bool MakeAddress(const std::string& path, sockaddr_un& address) {
     address = {};
     address.sun_family = AF_UNIX;

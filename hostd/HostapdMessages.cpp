@@ -1,8 +1,17 @@
 #include "hostd/HostapdMessages.h"
 
+#include "platform/os/hex.h"
 #include "service/Text.h"
 
+#include <algorithm>
+
 namespace pondwick::hostd {
+
+std::string HostapdAddress(const StationAddress& address) {
+    std::string text = os::FormatMacAddress(address.data(), os::HexCase::Lower);
+    std::replace(text.begin(), text.end(), '-', ':');
+    return text;
+}
 
 std::optional<HostapdEvent> ParseHostapdEvent(std::string_view message) {
     const std::size_t close = message.find('>');

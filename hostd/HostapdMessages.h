@@ -13,6 +13,9 @@ namespace pondwick::hostd {
 
 using StationAddress = std::array<BYTE, 6>;
 
+// "02:11:22:33:44:55": hostapd, its deny list and nft read addresses only with colons.
+std::string HostapdAddress(const StationAddress& address);
+
 struct HostapdEvent {
     std::string name; // "AP-STA-CONNECTED", "AP-DISABLED", ...
     std::optional<StationAddress> station;

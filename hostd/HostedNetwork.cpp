@@ -9,6 +9,7 @@
 #include "hostd/RuntimeFiles.h"
 #include "platform/win/errors.h"
 #include "platform/wlansvc/wlanapi.h"
+#include "service/BlockList.h"
 #include "service/Notifications.h"
 #include "service/PrivateFile.h"
 #include "service/Text.h"
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <sstream>
+#include <unistd.h>
 
 namespace pondwick::hostd {
 
@@ -189,6 +191,11 @@ DWORD HostedNetwork::Start() {
     }
     m_channel = settings.channel;
     settings.eapUserFile = m_config.eapUserFile;
+    // The service's own list of blocked devices, which hostapd reads again at every start.
+    if (const std::string denied = service::BlockFilePath(m_config.stateFile);
+        access(denied.c_str(), R_OK) == 0) {
+        settings.denyFile = denied;
+    }
     std::string error;
     const std::string text = HostapdConfigText(settings, error);
     if (text.empty()) {
@@ -304,6 +311,39 @@ void HostedNetwork::EndHostapd() {
     }
 }
 
+DWORD HostedNetwork::Deauthenticate(const StationAddress& address) {
+    const auto& peers = m_peers.Stations();
+    if (!m_active || std::find(peers.begin(), peers.end(), address) == peers.end()) {
+        return ERROR_NOT_FOUND;
+    }
+    std::string reply;
+    if (!m_control.Request("DEAUTHENTICATE " + HostapdAddress(address), reply, kRenewTimeoutMs) ||
+        reply.rfind("OK", 0) != 0) {
+        Log("hostapd on %s did not send %s off", m_interface.c_str(), HostapdAddress(address).c_str());
+        return ERROR_GEN_FAILURE;
+    }
+    return ERROR_SUCCESS;
+}
+
+bool HostedNetwork::SetDenied(const StationAddress& address, bool denied) {
+    if (m_pid <= 0) {
+        return true;
+    }
+    std::string reply;
+    const std::string request =
+        std::string("DENY_ACL ") + (denied ? "ADD_MAC " : "DEL_MAC ") + HostapdAddress(address);
+    if (!m_control.Request(request, reply, kRenewTimeoutMs) || reply.rfind("OK", 0) != 0) {
+        Log("hostapd on %s did not take %s", m_interface.c_str(), request.c_str());
+        return false;
+    }
+    // Not every driver has hostapd send off a station that is joined already. hostapd refuses this for a
+    // station it no longer knows, which is what was asked.
+    if (denied) {
+        m_control.Request("DEAUTHENTICATE " + HostapdAddress(address), reply, kRenewTimeoutMs);
+    }
+    return true;
+}
+
 void HostedNetwork::Shutdown() {
     if (m_active || m_pid > 0) {
         EndHostapd();
@@ -320,6 +360,15 @@ void HostedNetwork::OnEvents() {
             continue;
         }
         if (event->station && event->name == "AP-STA-CONNECTED") {
+            if (m_blocked && m_blocked(*event->station)) {
+                // A driver that let it in regardless (a wire checks no list): it is sent off at once and
+                // never becomes a peer.
+                Log("%s is blocked: sending it off", HostapdAddress(*event->station).c_str());
+                std::string reply;
+                m_control.Request("DEAUTHENTICATE " + HostapdAddress(*event->station), reply,
+                                  kRenewTimeoutMs);
+                continue;
+            }
             SendPeer(*event->station, true);
         } else if (event->station && event->name == "AP-STA-DISCONNECTED") {
             SendPeer(*event->station, false);
@@ -387,9 +436,16 @@ bool HostedNetwork::Resync() {
     }
     std::vector<StationAddress> authorized;
     for (const StationReply& station : *stations) {
-        if (station.authorized) {
-            authorized.push_back(station.address);
+        if (!station.authorized) {
+            continue;
         }
+        if (m_blocked && m_blocked(station.address)) {
+            // Let in while we did not hear: sent off now, as its join would have been.
+            std::string reply;
+            m_control.Request("DEAUTHENTICATE " + HostapdAddress(station.address), reply, kRenewTimeoutMs);
+            continue;
+        }
+        authorized.push_back(station.address);
     }
     for (const StationTable::Change& change : m_peers.Resync(authorized)) {
         SendPeerChange(change.address, change.joined);

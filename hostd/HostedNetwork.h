@@ -50,6 +50,19 @@ public:
     // The radio was blocked or unblocked by its rfkill switch (a radio's driver only).
     void OnRadioBlocked(bool blocked);
 
+    // Ends a joined station's association now (hostapd's DEAUTHENTICATE); its leave is reported as any
+    // other. ERROR_NOT_FOUND when it is not a peer, ERROR_GEN_FAILURE when hostapd refuses.
+    DWORD Deauthenticate(const StationAddress& address);
+    // Puts a station on hostapd's deny list, which also ends its association, or takes it off. hostapd reads
+    // the list's file at each start: a network that does not run has nothing to change. False when hostapd
+    // refuses.
+    bool SetDenied(const StationAddress& address, bool denied);
+    // Which stations are blocked: one that hostapd lets in regardless (a driver that checks no list, as a
+    // wire's) is sent off as it joins, or as its list is read again, and never becomes a peer.
+    void SetBlockedCheck(std::function<bool(const StationAddress&)> blocked) {
+        m_blocked = std::move(blocked);
+    }
+
     // Ends hostapd at shutdown without reporting to anyone.
     void Shutdown();
 
@@ -107,6 +120,7 @@ private:
     HostapdControl m_events;
     StationTable m_peers;
     std::chrono::steady_clock::time_point m_nextRenewal;
+    std::function<bool(const StationAddress&)> m_blocked;
 };
 
 } // namespace pondwick::hostd

@@ -1,12 +1,17 @@
 #include "hostd/NatRules.h"
 
 #include "hostd/Config.h"
+#include "hostd/HostapdMessages.h"
 #include "hostd/Subnet.h"
 
 namespace pondwick::hostd {
 
+std::string NftMac(const std::array<BYTE, 6>& mac) {
+    return HostapdAddress(mac);
+}
+
 std::string NatRulesetText(const std::string& publicIf, const std::string& privateIf,
-                           const std::string& subnet) {
+                           const std::string& subnet, const std::vector<std::array<BYTE, 6>>& blocked) {
     // Only a network as the subnet prints it: no host bits, nothing nft could read otherwise.
     const auto network = ParseIpv4Prefix(subnet);
     const bool isNetwork =
@@ -23,6 +28,21 @@ std::string NatRulesetText(const std::string& publicIf, const std::string& priva
     // after we looked is neither replaced nor given our chains.
     std::string text = std::string("create table ip pondwick { comment \"") + kTableMark + "\"; }\n" +
                        "table ip pondwick {\n";
+    // Counted in the kernel, one element a device, so that no packet passes through a process of ours.
+    // Bounded: a device past the bound is forwarded as any other, only not counted.
+    text += std::string("\tset ") + kUploadSet +
+            " {\n\t\ttype ether_addr\n\t\tsize 4096\n\t\tflags dynamic\n\t\tcounter\n\t}\n";
+    text += std::string("\tset ") + kDownloadSet +
+            " {\n\t\ttype ipv4_addr\n\t\tsize 4096\n\t\tflags dynamic\n\t\tcounter\n\t}\n";
+    text += std::string("\tset ") + kBlockedSet + " {\n\t\ttype ether_addr\n";
+    if (!blocked.empty()) {
+        text += "\t\telements = { ";
+        for (std::size_t i = 0; i < blocked.size(); ++i) {
+            text += (i > 0 ? ", " : "") + NftMac(blocked[i]);
+        }
+        text += " }\n";
+    }
+    text += "\t}\n";
     text += "\tchain postrouting {\n"
             "\t\ttype nat hook postrouting priority srcnat; policy accept;\n";
     text += "\t\tip saddr " + subnet + " oifname " + pub + " counter masquerade\n";
@@ -30,6 +50,12 @@ std::string NatRulesetText(const std::string& publicIf, const std::string& priva
 
     text += "\tchain forward {\n"
             "\t\ttype filter hook forward priority filter; policy accept;\n";
+    text += "\t\tiifname " + priv + " ether saddr @" + kBlockedSet + " drop\n";
+    // Counting rules of their own: an element that cannot be added (the set full) ends only the count.
+    text += "\t\tiifname " + priv + " oifname " + pub + " ip saddr " + subnet + " update @" + kUploadSet +
+            " { ether saddr }\n";
+    text += "\t\tiifname " + pub + " oifname " + priv + " ip daddr " + subnet +
+            " ct state established,related update @" + kDownloadSet + " { ip daddr }\n";
     text += "\t\tiifname " + priv + " oifname " + pub + " ip saddr " + subnet + " accept\n";
     text += "\t\tiifname " + pub + " oifname " + priv + " ip daddr " + subnet +
             " ct state established,related accept\n";
@@ -43,6 +69,8 @@ std::string NatRulesetText(const std::string& publicIf, const std::string& priva
 
     text += "\tchain input {\n"
             "\t\ttype filter hook input priority filter; policy accept;\n";
+    // A blocked device gets no address, no name and no answer from the host either.
+    text += "\t\tiifname " + priv + " ether saddr @" + kBlockedSet + " drop\n";
     text += "\t\tiifname " + priv + " ct state established,related accept\n";
     text += "\t\tiifname " + priv + " udp dport { 53, 67 } accept\n";
     text += "\t\tiifname " + priv + " tcp dport 53 accept\n";

@@ -19,8 +19,8 @@ const std::string kBadRequest = "FAIL " + std::to_string(ERROR_INVALID_PARAMETER
 
 // What only the simulated machine can do: a real radio has no world to steer.
 bool IsSimOnly(const std::string& command) {
-    for (const char* name :
-         {"JOIN", "LEAVE", "RADIO", "FAULT", "CLEAR_FAULT", "RAW", "RESET", "ARP_DELAY", "SHUTDOWN"}) {
+    for (const char* name : {"JOIN", "LEAVE", "RADIO", "FAULT", "CLEAR_FAULT", "RAW", "RESET", "ARP_DELAY",
+                             "SHUTDOWN", "TRAFFIC"}) {
         if (command == name) {
             return true;
         }
@@ -67,8 +67,8 @@ std::string Share(const HostedNetwork& network, Sharing& sharing, const std::str
 
 } // namespace
 
-std::string HandleRequest(const Config& config, HostedNetwork& network, Sharing& sharing, HotspotOwner& owner,
-                          uid_t caller, std::string_view request) {
+std::string HandleRequest(const Config& config, HostedNetwork& network, Sharing& sharing, Devices& devices,
+                          HotspotOwner& owner, uid_t caller, std::string_view request) {
     const std::vector<std::string> w = service::SplitWords(request);
     if (w.empty()) {
         return kBadRequest;
@@ -85,6 +85,9 @@ std::string HandleRequest(const Config& config, HostedNetwork& network, Sharing&
         if (command == "START" && *reply == "OK") {
             owner.Started(caller);
         }
+        return *reply;
+    }
+    if (auto reply = service::HandleDeviceRequest(devices, w)) {
         return *reply;
     }
     if (command == "SHARING_INSTALLED" && args == 0) {

@@ -1,9 +1,11 @@
 // The real service's requests: the hosted-network API and STATUS/ENABLE (HostedNetwork), sharing
-// (Sharing), and the devices (ARP, ARP_FLUSH, RESOLVE). ATTACH and DETACH belong to the server.
+// (Sharing), the devices' addresses (ARP, ARP_FLUSH, RESOLVE) and what is done about single devices
+// (Devices). ATTACH and DETACH belong to the server.
 #pragma once
 
 #include "hostd/Access.h"
 #include "hostd/Config.h"
+#include "hostd/Devices.h"
 #include "hostd/HostedNetwork.h"
 #include "hostd/Sharing.h"
 
@@ -13,7 +15,7 @@
 namespace pondwick::hostd {
 
 // `caller` is the uid of the connection's peer; `owner` records who started the hotspot.
-std::string HandleRequest(const Config& config, HostedNetwork& network, Sharing& sharing, HotspotOwner& owner,
-                          uid_t caller, std::string_view request);
+std::string HandleRequest(const Config& config, HostedNetwork& network, Sharing& sharing, Devices& devices,
+                          HotspotOwner& owner, uid_t caller, std::string_view request);
 
 } // namespace pondwick::hostd

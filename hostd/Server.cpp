@@ -56,8 +56,9 @@ int ActivatedSocket() {
 
 } // namespace
 
-Server::Server(const Config& config, const Access& access, HostedNetwork& network, Sharing& sharing)
-    : m_config(config), m_access(access), m_network(network), m_sharing(sharing) {
+Server::Server(const Config& config, const Access& access, HostedNetwork& network, Sharing& sharing,
+               Devices& devices)
+    : m_config(config), m_access(access), m_network(network), m_sharing(sharing), m_devices(devices) {
     if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         m_wake[0] = m_wake[1] = -1;
     }
@@ -224,7 +225,8 @@ void Server::Serve(Connection& connection, short events) {
         Send(connection, "OK");
         return;
     }
-    Send(connection, HandleRequest(m_config, m_network, m_sharing, m_owner, connection.uid, buffer));
+    Send(connection,
+         HandleRequest(m_config, m_network, m_sharing, m_devices, m_owner, connection.uid, buffer));
 }
 
 void Server::Run() {

@@ -6,6 +6,7 @@
 
 #include "hostd/Access.h"
 #include "hostd/Config.h"
+#include "hostd/Devices.h"
 #include "hostd/HostedNetwork.h"
 #include "hostd/LinkMonitor.h"
 #include "hostd/RfkillMonitor.h"
@@ -21,7 +22,8 @@ namespace pondwick::hostd {
 
 class Server {
 public:
-    Server(const Config& config, const Access& access, HostedNetwork& network, Sharing& sharing);
+    Server(const Config& config, const Access& access, HostedNetwork& network, Sharing& sharing,
+           Devices& devices);
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -58,6 +60,7 @@ private:
     const Access& m_access;
     HostedNetwork& m_network;
     Sharing& m_sharing;
+    Devices& m_devices;
     LinkMonitor m_links;
     RfkillMonitor m_rfkill;
     int m_listenFd = -1;

@@ -216,7 +216,9 @@ std::string Sharing::Apply() {
     if (subnet->network != kPreferredSubnet) {
         Log("%s is in use on this computer; the hotspot uses %s", kPreferredSubnet, subnet->network.c_str());
     }
-    const std::string ruleset = NatRulesetText(m_public, m_private, subnet->network);
+    const std::string ruleset =
+        NatRulesetText(m_public, m_private, subnet->network,
+                       m_blocked != nullptr ? m_blocked->Macs() : std::vector<service::MacAddress>{});
     if (ruleset.empty() || !service::WritePrivateFile(RulesetPath(m_config), ruleset)) {
         Log("cannot write the sharing rules in %s", m_config.runtimeDir.c_str());
         return kFailed;
@@ -339,6 +341,31 @@ bool Sharing::StartDnsmasq(const std::string& dnsmasq) {
     }
     m_dnsmasq = -1;
     return false;
+}
+
+bool Sharing::SetBlocked(const service::MacAddress& mac, bool blocked) {
+    if (!m_applied) {
+        return true;
+    }
+    const std::string nft = FindProgram(m_config.nft, "nft");
+    // Deleting an element that is not there fails; it is not there, which is what was asked.
+    const int status = nft.empty() ? -1
+                                   : Run({nft, blocked ? "add" : "delete", "element", "ip", kTableName,
+                                          kBlockedSet, "{ " + NftMac(mac) + " }"});
+    if (status != 0 && blocked) {
+        Log("nft did not add %s to the blocked devices of table ip %s", NftMac(mac).c_str(), kTableName);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> Sharing::ListTable() const {
+    const std::string nft = FindProgram(m_config.nft, "nft");
+    std::string listing;
+    if (!m_applied || nft.empty() || Run({nft, "-j", "list", "table", "ip", kTableName}, &listing) != 0) {
+        return std::nullopt;
+    }
+    return listing;
 }
 
 void Sharing::SwitchOff() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "hostd/Config.h"
+#include "service/BlockList.h"
 
 #include <chrono>
 #include <optional>
@@ -32,6 +33,15 @@ public:
     // The kernel's news of an interface. True when a shared interface is gone: sharing is then switched
     // off, everything removed.
     bool OnLinkChange(const std::string& name, bool present);
+    // The devices the table keeps out from its creation on (not owned; it must outlive this).
+    void UseBlockList(const service::BlockList* blocked) { m_blocked = blocked; }
+    // Keeps a device out of the running share, or lets it in again. True when no share runs (the next one
+    // starts with the list) or nft made the change.
+    bool SetBlocked(const service::MacAddress& mac, bool blocked);
+    // nft's JSON listing of the service's table while it shares; nullopt otherwise or when nft fails.
+    std::optional<std::string> ListTable() const;
+    bool Applied() const { return m_applied; }
+
     // Undoes what the runtime folder records (a switched-off share, or a crashed service's leftovers).
     // `leftovers` makes each removal a line in the log.
     void RemoveRecorded(bool leftovers);
@@ -58,6 +68,7 @@ private:
     int m_restarts = 0;
     std::chrono::steady_clock::time_point m_lastRestart;
     std::optional<std::chrono::steady_clock::time_point> m_restartAt;
+    const service::BlockList* m_blocked = nullptr;
 };
 
 // Whether the nftables table of our name is there and carries our mark.

@@ -2,6 +2,7 @@
 // program running as a member of the service's group.
 #include "hostd/Access.h"
 #include "hostd/Config.h"
+#include "hostd/Devices.h"
 #include "hostd/HostedNetwork.h"
 #include "hostd/Leftovers.h"
 #include "hostd/Log.h"
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
         }
     });
     Sharing sharing(config);
-    Server serving(config, access, network, sharing);
+    Devices devices(config, network, sharing);
+    Server serving(config, access, network, sharing, devices);
     if (!serving.Listen(error)) {
         Log("%s", error.c_str());
         return 1;

@@ -35,6 +35,12 @@ const std::map<std::string, Verb>& Verbs() {
         {"arp-flush", {"ARP_FLUSH", 0, 0}},
         {"arp-delay", {"ARP_DELAY", 1, 1}},
         {"resolve", {"RESOLVE", 1, 1}},
+        {"traffic", {"TRAFFIC", 3, 3}},
+        {"usage", {"USAGE", 0, 0}},
+        {"kick", {"KICK", 1, 1}},
+        {"block", {"BLOCK", 1, 1}},
+        {"unblock", {"UNBLOCK", 1, 1}},
+        {"blocked", {"BLOCKED", 0, 0}},
     };
     return kVerbs;
 }
@@ -154,6 +160,12 @@ void PrintUsage(std::ostream& out) {
            "  radio on|off                make the radio available or unavailable\n"
            "  join MAC [ip=A.B.C.D] [name=HOST]   a client joins the started network\n"
            "  leave MAC                   a client leaves\n"
+           "  traffic MAC RX TX           a client downloads RX and uploads TX more bytes\n"
+           "  usage                       every counted client: MAC, bytes received, bytes sent\n"
+           "  kick MAC                    send a client off (it may join again)\n"
+           "  block MAC | unblock MAC     keep a client out (its join then fails with error 5), or\n"
+           "                              let it in again\n"
+           "  blocked                     the clients kept out\n"
            "  fail CALL CODE [once|always]   make a call fail with a Win32 code\n"
            "  clear [CALL]                stop failing a call (all calls without one)\n"
            "  raw SOURCE CODE HEX|-       send a raw notification record\n"

@@ -55,6 +55,9 @@ std::string HandleCommand(WlanService& service, std::string_view request) {
     if (auto reply = service::HandleRequest(service, w)) {
         return *reply;
     }
+    if (auto reply = service::HandleDeviceRequest(service, w)) {
+        return *reply;
+    }
     // Control of the simulated world.
     if (command == "JOIN" && args >= 1 && args <= 3) {
         BYTE mac[6];
@@ -77,6 +80,15 @@ std::string HandleCommand(WlanService& service, std::string_view request) {
     if (command == "LEAVE" && args == 1) {
         BYTE mac[6];
         return ParseMac(w[1], mac) ? Result(service.Leave(mac)) : kBadRequest;
+    }
+    if (command == "TRAFFIC" && args == 3) {
+        BYTE mac[6];
+        const auto received = ParseNumber(w[2]);
+        const auto sent = ParseNumber(w[3]);
+        if (!ParseMac(w[1], mac) || !received || !sent) {
+            return kBadRequest;
+        }
+        return Result(service.AddTraffic(mac, *received, *sent));
     }
     if (command == "RADIO" && args == 1) {
         bool on = false;

@@ -18,6 +18,15 @@ public:
         checks = m_service.Diagnose();
         return 0;
     }
+    DWORD QueryUsage(std::vector<wlansvc::DeviceCounters>& usage) override {
+        return m_service.QueryUsage(usage);
+    }
+    DWORD Kick(const wlansvc::MacAddress& mac) override { return m_service.Kick(mac); }
+    DWORD Block(const wlansvc::MacAddress& mac) override { return m_service.Block(mac); }
+    DWORD Unblock(const wlansvc::MacAddress& mac) override { return m_service.Unblock(mac); }
+    DWORD QueryBlocked(std::vector<wlansvc::MacAddress>& blocked) override {
+        return m_service.QueryBlocked(blocked);
+    }
 
 private:
     WlanService& m_service;

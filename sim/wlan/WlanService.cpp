@@ -22,7 +22,8 @@ constexpr ULONG kChannelFrequency = 2437000; // kHz, channel 6
 
 } // namespace
 
-WlanService::WlanService(std::string stateFile) : m_settings(std::move(stateFile)) {}
+WlanService::WlanService(std::string stateFile)
+    : m_settings(stateFile), m_blocked(stateFile.empty() ? std::string() : BlockFilePath(stateFile)) {}
 
 WlanService::ListenerId WlanService::AddListener(Listener listener) {
     std::lock_guard lock(m_mutex);
@@ -174,6 +175,11 @@ DWORD WlanService::Join(const BYTE mac[6], const std::string& ip, const std::str
             return kErrorAlreadyExists;
         }
     }
+    wlansvc::MacAddress address{};
+    std::memcpy(address.data(), mac, 6);
+    if (m_blocked.Contains(address)) {
+        return ERROR_ACCESS_DENIED;
+    }
     if (m_peers.size() >= m_settings.MaxPeers()) {
         return ERROR_BUSY;
     }
@@ -191,16 +197,87 @@ DWORD WlanService::Join(const BYTE mac[6], const std::string& ip, const std::str
 
 DWORD WlanService::Leave(const BYTE mac[6]) {
     std::lock_guard lock(m_mutex);
+    return LeaveLocked(mac) ? ERROR_SUCCESS : ERROR_NOT_FOUND;
+}
+
+bool WlanService::LeaveLocked(const BYTE mac[6]) {
     for (auto it = m_peers.begin(); it != m_peers.end(); ++it) {
         if (std::memcmp(it->mac, mac, 6) == 0) {
             m_peers.erase(it);
             BroadcastLocked(service::PeerChange(mac, wlan_hosted_network_peer_state_authenticated,
                                                 wlan_hosted_network_peer_state_invalid,
                                                 wlan_hosted_network_reason_peer_departed));
-            return ERROR_SUCCESS;
+            return true;
         }
     }
-    return ERROR_NOT_FOUND;
+    return false;
+}
+
+DWORD WlanService::AddTraffic(const BYTE mac[6], std::uint64_t received, std::uint64_t sent) {
+    std::lock_guard lock(m_mutex);
+    const bool connected = std::any_of(m_peers.begin(), m_peers.end(),
+                                       [&](const Peer& peer) { return std::memcmp(peer.mac, mac, 6) == 0; });
+    if (!connected) {
+        return ERROR_NOT_FOUND;
+    }
+    auto it = std::find_if(m_usage.begin(), m_usage.end(), [&](const wlansvc::DeviceCounters& device) {
+        return std::memcmp(device.mac.data(), mac, 6) == 0;
+    });
+    if (it == m_usage.end()) {
+        wlansvc::DeviceCounters device;
+        std::memcpy(device.mac.data(), mac, 6);
+        it = m_usage.insert(m_usage.end(), device);
+    }
+    it->received += received;
+    it->sent += sent;
+    return ERROR_SUCCESS;
+}
+
+DWORD WlanService::QueryUsage(std::vector<wlansvc::DeviceCounters>& usage) {
+    std::lock_guard lock(m_mutex);
+    usage.clear();
+    if (const DWORD fault = TakeFaultLocked("QueryUsage")) {
+        return fault;
+    }
+    usage = m_usage;
+    return ERROR_SUCCESS;
+}
+
+DWORD WlanService::Kick(const wlansvc::MacAddress& mac) {
+    std::lock_guard lock(m_mutex);
+    if (const DWORD fault = TakeFaultLocked("Kick")) {
+        return fault;
+    }
+    return LeaveLocked(mac.data()) ? ERROR_SUCCESS : ERROR_NOT_FOUND;
+}
+
+DWORD WlanService::Block(const wlansvc::MacAddress& mac) {
+    std::lock_guard lock(m_mutex);
+    if (const DWORD fault = TakeFaultLocked("Block")) {
+        return fault;
+    }
+    // Kept in the file first: once the client is sent off, it must not come back after a restart.
+    if (const DWORD error = m_blocked.Add(mac)) {
+        return error;
+    }
+    LeaveLocked(mac.data());
+    return ERROR_SUCCESS;
+}
+
+DWORD WlanService::Unblock(const wlansvc::MacAddress& mac) {
+    std::lock_guard lock(m_mutex);
+    if (const DWORD fault = TakeFaultLocked("Unblock")) {
+        return fault;
+    }
+    return m_blocked.Remove(mac);
+}
+
+DWORD WlanService::QueryBlocked(std::vector<wlansvc::MacAddress>& blocked) {
+    std::lock_guard lock(m_mutex);
+    // No failure can be armed here: the program asks this to learn whether the service knows about single
+    // devices at all, and must not use up a failure armed for a test's later call.
+    blocked = m_blocked.Macs();
+    return ERROR_SUCCESS;
 }
 
 void WlanService::SetRadio(bool on) {
@@ -248,7 +325,10 @@ void WlanService::SendRaw(DWORD source, DWORD code, const std::vector<BYTE>& dat
 DWORD WlanService::Reset() {
     std::lock_guard lock(m_mutex);
     const DWORD old = StateLocked();
-    const DWORD error = m_settings.Reset();
+    DWORD error = m_settings.Reset();
+    if (const DWORD cleared = m_blocked.Clear(); error == ERROR_SUCCESS) {
+        error = cleared;
+    }
     m_radioOn = true;
     m_active = false;
     m_faults.clear();
@@ -308,6 +388,13 @@ std::string WlanService::Describe() {
         out << "peer=" << FormatMac(peer.mac) << " ip=" << (peer.ip.empty() ? "-" : peer.ip)
             << " name=" << (peer.hostName.empty() ? "-" : peer.hostName) << '\n';
     }
+    for (const wlansvc::DeviceCounters& device : m_usage) {
+        out << "usage=" << FormatMac(device.mac.data()) << " received=" << device.received
+            << " sent=" << device.sent << '\n';
+    }
+    for (const wlansvc::MacAddress& mac : m_blocked.Macs()) {
+        out << "blocked=" << FormatMac(mac.data()) << '\n';
+    }
     for (const auto& [call, fault] : m_faults) {
         out << "fault=" << call << ' ' << fault.code << ' '
             << (fault.mode == FaultMode::Once ? "once" : "always") << '\n';
@@ -353,6 +440,7 @@ void WlanService::SettleLocked(DWORD oldState, DWORD reason) {
     // the receiver empties its own table when it sees the network leave the active state.
     if (!m_active) {
         m_peers.clear();
+        m_usage.clear();
     }
     const DWORD newState = StateLocked();
     if (newState != oldState) {

@@ -5,6 +5,8 @@
 
 #include "platform/wlansvc/backend.h"
 #include "platform/wlansvc/protocol/Diagnosis.h"
+#include "service/BlockList.h"
+#include "service/DeviceRequests.h"
 #include "service/RequestHandler.h"
 #include "service/WlanSettings.h"
 
@@ -31,13 +33,14 @@ struct ArpEntry {
     std::string type;
 };
 
-class WlanService final : public service::WlanApi {
+class WlanService final : public service::WlanApi, public service::DeviceApi {
 public:
     using ListenerId = std::uint64_t;
     // Called with the service's lock held, in the order the notifications happen; it must only queue.
     using Listener = std::function<void(const wlansvc::Notification&)>;
 
-    // An empty path keeps nothing across instances. A missing or unreadable file means a fresh service.
+    // An empty path keeps nothing across instances. A missing or unreadable file means a fresh service. The
+    // blocked devices are kept beside it (service::BlockFilePath).
     explicit WlanService(std::string stateFile = {});
     WlanService(const WlanService&) = delete;
     WlanService& operator=(const WlanService&) = delete;
@@ -62,12 +65,27 @@ public:
     // The failure injected into `call`, consuming it when it was for once; 0 when there is none.
     DWORD TakeFault(std::string_view call) override;
 
+    // What the service does about single devices. Each but QueryBlocked can be made to fail by its name
+    // (QueryUsage, Kick, Block, Unblock). The counters are those of the present network: they start with a
+    // client's first traffic and end with the network; a client that left stays counted until then.
+    DWORD QueryUsage(std::vector<wlansvc::DeviceCounters>& usage) override;
+    // ERROR_NOT_FOUND when the client is not connected; the client leaves as by LEAVE.
+    DWORD Kick(const wlansvc::MacAddress& mac) override;
+    // The client leaves if connected, and cannot join until unblocked (ERROR_ACCESS_DENIED). The list is in
+    // its file before this returns (29 when it cannot be written, and nothing changes).
+    DWORD Block(const wlansvc::MacAddress& mac) override;
+    DWORD Unblock(const wlansvc::MacAddress& mac) override;
+    DWORD QueryBlocked(std::vector<wlansvc::MacAddress>& blocked) override;
+
     // Control of the simulated world.
     // A client joins the active network: refused when the network is not active (ERROR_INVALID_STATE), when
-    // it is full (ERROR_BUSY), or when the address is already connected (183).
+    // it is full (ERROR_BUSY), when the address is already connected (183), or blocked (ERROR_ACCESS_DENIED).
     DWORD Join(const BYTE mac[6], const std::string& ip, const std::string& hostName);
     // ERROR_NOT_FOUND when no such client is connected.
     DWORD Leave(const BYTE mac[6]);
+    // A connected client moved `received` bytes down and `sent` up; ERROR_NOT_FOUND when it is not
+    // connected.
+    DWORD AddTraffic(const BYTE mac[6], std::uint64_t received, std::uint64_t sent);
     void SetRadio(bool on);
     // Allow or disallow the hosted network; disallowing an active network ends it.
     DWORD SetEnabled(bool enabled) override;
@@ -78,7 +96,8 @@ public:
     // An empty name clears every injected failure.
     void ClearFault(std::string_view call);
     void SendRaw(DWORD source, DWORD code, const std::vector<BYTE>& data);
-    // Back to a fresh service: fresh settings and no key, radio on, no clients, no failures.
+    // Back to a fresh service: fresh settings and no key, radio on, no clients, no counters, no failures,
+    // nobody blocked.
     DWORD Reset();
 
     // The hosted network's ARP table: each connected client that has an IP address. After a flush a client
@@ -110,6 +129,8 @@ private:
     };
 
     DWORD TakeFaultLocked(std::string_view call);
+    // Removes a connected client and reports its leave; false when it is not connected.
+    bool LeaveLocked(const BYTE mac[6]);
     // Ends an active network for either kind of stop; `call` names the fault that may stand in its way.
     DWORD Stop(std::string_view call);
     DWORD StateLocked() const;
@@ -123,6 +144,8 @@ private:
     bool m_active = false;                              // guarded by m_mutex
     std::vector<Peer> m_peers;                          // guarded by m_mutex; in the order of joining
     std::map<std::string, Fault, std::less<>> m_faults; // guarded by m_mutex
+    std::vector<wlansvc::DeviceCounters> m_usage;       // guarded by m_mutex; in the order first counted
+    service::BlockList m_blocked;                       // guarded by m_mutex
     std::map<ListenerId, Listener> m_listeners;         // guarded by m_mutex
     ListenerId m_nextListener = 1;                      // guarded by m_mutex
     std::optional<std::chrono::steady_clock::time_point> m_arpFlushed; // guarded by m_mutex

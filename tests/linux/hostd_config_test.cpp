@@ -121,6 +121,7 @@ TEST(HostapdConfigText, RefusesWhatCouldNotReachTheFileUnchanged) {
         {"no peers", [](HostapdSettings& s) { s.maxPeers = 0; }},
         {"unknown driver", [](HostapdSettings& s) { s.driver = "bsd"; }},
         {"wired without users", [](HostapdSettings& s) { s.driver = "wired"; }},
+        {"deny list path with a line break", [](HostapdSettings& s) { s.denyFile = "/x\nwpa=0"; }},
     };
     for (const auto& [what, change] : cases) {
         HostapdSettings s = Radio();
@@ -140,6 +141,19 @@ TEST(HostapdConfigText, WiredDriverAuthenticatesWith8021XAndNoRadioSettings) {
               "interface=wlan0\ndriver=wired\nctrl_interface=/run/pondwick/hostd/ctrl\n"
               "ssid2=43616665\nmax_num_sta=8\nieee8021x=1\neap_server=1\n"
               "eap_user_file=/tmp/t/eap_users\neap_reauth_period=0\n");
+}
+
+// The service's list of blocked devices is hostapd's own deny list, read again at every start.
+TEST(HostapdConfigText, KeepsOutTheDevicesOfTheServicesList) {
+    HostapdSettings s = Radio();
+    s.driver = "wired";
+    s.eapUserFile = "/tmp/t/eap_users";
+    s.denyFile = "/var/lib/pondwick/hostd.blocked";
+    std::string error;
+    EXPECT_EQ(HostapdConfigText(s, error),
+              "interface=wlan0\ndriver=wired\nctrl_interface=/run/pondwick/hostd/ctrl\n"
+              "ssid2=43616665\nmax_num_sta=8\nmacaddr_acl=0\ndeny_mac_file=/var/lib/pondwick/hostd.blocked\n"
+              "ieee8021x=1\neap_server=1\neap_user_file=/tmp/t/eap_users\neap_reauth_period=0\n");
 }
 
 TEST(ParseConfig, ReadsEverySettingAndRefusesMistakes) {

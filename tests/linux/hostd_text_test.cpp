@@ -13,32 +13,51 @@ namespace pondwick::hostd {
 namespace {
 
 TEST(NatRulesetText, CreatesItsMarkedTableWithMasqueradeForwardingAndInputForThePrivateSubnet) {
-    EXPECT_EQ(NatRulesetText("eth0", "wlan0", "192.168.138.0/24"),
-              "create table ip pondwick { comment \"pondwick-hostd: connection sharing\"; }\n"
-              "table ip pondwick {\n"
-              "\tchain postrouting {\n"
-              "\t\ttype nat hook postrouting priority srcnat; policy accept;\n"
-              "\t\tip saddr 192.168.138.0/24 oifname \"eth0\" counter masquerade\n"
-              "\t}\n"
-              "\tchain forward {\n"
-              "\t\ttype filter hook forward priority filter; policy accept;\n"
-              "\t\tiifname \"wlan0\" oifname \"eth0\" ip saddr 192.168.138.0/24 accept\n"
-              "\t\tiifname \"eth0\" oifname \"wlan0\" ip daddr 192.168.138.0/24 ct state established,related "
-              "accept\n"
-              "\t\tiifname \"wlan0\" drop\n"
-              "\t\toifname \"wlan0\" drop\n"
-              "\t\tiifname \"eth0\" ct state != { established, related } drop\n"
-              "\t}\n"
-              "\tchain input {\n"
-              "\t\ttype filter hook input priority filter; policy accept;\n"
-              "\t\tiifname \"wlan0\" ct state established,related accept\n"
-              "\t\tiifname \"wlan0\" udp dport { 53, 67 } accept\n"
-              "\t\tiifname \"wlan0\" tcp dport 53 accept\n"
-              "\t\tiifname \"wlan0\" ip protocol icmp accept\n"
-              "\t\tiifname \"wlan0\" reject with icmp type admin-prohibited\n"
-              "\t\tiifname != { \"lo\", \"wlan0\" } ip daddr 192.168.138.0/24 drop\n"
-              "\t}\n"
-              "}\n");
+    EXPECT_EQ(
+        NatRulesetText("eth0", "wlan0", "192.168.138.0/24"),
+        "create table ip pondwick { comment \"pondwick-hostd: connection sharing\"; }\n"
+        "table ip pondwick {\n"
+        "\tset usage_up {\n\t\ttype ether_addr\n\t\tsize 4096\n\t\tflags dynamic\n\t\tcounter\n\t}\n"
+        "\tset usage_down {\n\t\ttype ipv4_addr\n\t\tsize 4096\n\t\tflags dynamic\n\t\tcounter\n\t}\n"
+        "\tset blocked {\n\t\ttype ether_addr\n\t}\n"
+        "\tchain postrouting {\n"
+        "\t\ttype nat hook postrouting priority srcnat; policy accept;\n"
+        "\t\tip saddr 192.168.138.0/24 oifname \"eth0\" counter masquerade\n"
+        "\t}\n"
+        "\tchain forward {\n"
+        "\t\ttype filter hook forward priority filter; policy accept;\n"
+        "\t\tiifname \"wlan0\" ether saddr @blocked drop\n"
+        "\t\tiifname \"wlan0\" oifname \"eth0\" ip saddr 192.168.138.0/24 update @usage_up { ether saddr }\n"
+        "\t\tiifname \"eth0\" oifname \"wlan0\" ip daddr 192.168.138.0/24 ct state established,related "
+        "update @usage_down { ip daddr }\n"
+        "\t\tiifname \"wlan0\" oifname \"eth0\" ip saddr 192.168.138.0/24 accept\n"
+        "\t\tiifname \"eth0\" oifname \"wlan0\" ip daddr 192.168.138.0/24 ct state established,related "
+        "accept\n"
+        "\t\tiifname \"wlan0\" drop\n"
+        "\t\toifname \"wlan0\" drop\n"
+        "\t\tiifname \"eth0\" ct state != { established, related } drop\n"
+        "\t}\n"
+        "\tchain input {\n"
+        "\t\ttype filter hook input priority filter; policy accept;\n"
+        "\t\tiifname \"wlan0\" ether saddr @blocked drop\n"
+        "\t\tiifname \"wlan0\" ct state established,related accept\n"
+        "\t\tiifname \"wlan0\" udp dport { 53, 67 } accept\n"
+        "\t\tiifname \"wlan0\" tcp dport 53 accept\n"
+        "\t\tiifname \"wlan0\" ip protocol icmp accept\n"
+        "\t\tiifname \"wlan0\" reject with icmp type admin-prohibited\n"
+        "\t\tiifname != { \"lo\", \"wlan0\" } ip daddr 192.168.138.0/24 drop\n"
+        "\t}\n"
+        "}\n");
+}
+
+// A table made while devices are blocked drops them from its first packet.
+TEST(NatRulesetText, StartsWithTheBlockedDevices) {
+    const std::string text = NatRulesetText("eth0", "wlan0", "192.168.137.0/24",
+                                            {{0x02, 0xAA, 0, 0, 0, 0x0B}, {0x02, 0xAA, 0, 0, 0, 0x01}});
+    EXPECT_NE(text.find("\tset blocked {\n\t\ttype ether_addr\n\t\telements = { 02:aa:00:00:00:0b, "
+                        "02:aa:00:00:00:01 }\n\t}\n"),
+              std::string::npos)
+        << text;
 }
 
 TEST(NatRulesetText, RefusesNamesAndSubnetsThatCouldChangeTheRules) {

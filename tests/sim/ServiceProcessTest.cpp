@@ -1,6 +1,7 @@
 // The real service process, driven through the control command, with a manager on the program's default
 // backend: the socket, the service started on demand, notifications on the client library's thread.
 #include "../wlan/RecordingSink.h"
+#include "platform/devices/devices.h"
 #include "platform/os/fault.h"
 #include "platform/win/errors.h"
 #include "sim/common/SimPaths.h"
@@ -173,6 +174,52 @@ TEST_F(ServiceProcessTest, AnEventReaderThatCannotStartFailsTheOpen) {
     ASSERT_EQ(manager.StartNetwork(), S_OK);
     EXPECT_EQ(sink.WaitFor(1), std::vector<std::string>{"started"});
     manager.DetachSink();
+}
+
+} // namespace
+
+namespace {
+
+// The program's questions about single devices cross the socket to the service process, and a person's
+// control command makes the traffic and sees the block.
+TEST_F(ServiceProcessTest, TheProgramCountsKicksAndBlocksThroughTheService) {
+    namespace devices = pondwick::devices;
+    const devices::MacAddress a{0x02, 0, 0, 0, 0, 0x0A};
+    const devices::MacAddress b{0x02, 0, 0, 0, 0, 0x0B};
+    for (const auto what :
+         {devices::Capability::Usage, devices::Capability::Kick, devices::Capability::Block}) {
+        EXPECT_TRUE(devices::Supports(what));
+        EXPECT_EQ(devices::WhyUnsupported(what), L"");
+    }
+    ASSERT_EQ(Control("network start").status, 0);
+    ASSERT_EQ(Control("join 02:00:00:00:00:0a").status, 0);
+    ASSERT_EQ(Control("join 02:00:00:00:00:0b").status, 0);
+    ASSERT_EQ(Control("traffic 02:00:00:00:00:0a 1000000 200000").status, 0);
+
+    std::vector<devices::DeviceUsage> usage;
+    ASSERT_EQ(devices::QueryUsage(usage), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(usage.size(), 1u);
+    EXPECT_EQ(usage[0].mac, a);
+    EXPECT_EQ(usage[0].received, 1000000u);
+    EXPECT_EQ(usage[0].sent, 200000u);
+    EXPECT_EQ(Control("usage").text, "02-00-00-00-00-0A 1000000 200000\n");
+
+    EXPECT_EQ(devices::Kick(a), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(devices::Kick(a), static_cast<DWORD>(ERROR_NOT_FOUND));
+    EXPECT_EQ(devices::Block(b), static_cast<DWORD>(ERROR_SUCCESS));
+    const Output refused = Control("join 02:00:00:00:00:0b");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.text, "pondwick-sim: refused, error 5\n");
+    std::vector<devices::MacAddress> blocked;
+    ASSERT_EQ(devices::QueryBlocked(blocked), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(blocked, std::vector<devices::MacAddress>{b});
+
+    // The list outlives the service process.
+    ASSERT_EQ(Control("stop").status, 0);
+    EXPECT_EQ(Control("blocked").text, "02-00-00-00-00-0B\n");
+    EXPECT_EQ(devices::Unblock(b), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(devices::Unblock(b), static_cast<DWORD>(ERROR_NOT_FOUND));
+    EXPECT_EQ(Control("blocked").text, "");
 }
 
 } // namespace

@@ -47,6 +47,7 @@ TEST(TetheringRules, EveryStatusIsItsOwnCodeWithWords) {
         const OperationOutcome outcome = OutcomeOfStatus(status);
         EXPECT_NE(outcome.error, 0u) << status;
         EXPECT_FALSE(outcome.words.empty()) << status;
+        EXPECT_FALSE(outcome.advice.empty()) << status;
         codes.insert(outcome.error);
     }
     // A user who reads only the code can still tell the reasons apart.

@@ -32,6 +32,12 @@ pondwick_add_windows_test(app_tests
 # As for the framework's window tests: the flags the tests compare are long constants in the system's headers.
 target_compile_options(app_tests PRIVATE -Wno-sign-compare)
 set_tests_properties(app_tests PROPERTIES LABELS window)
+# The main window over the simulated tethering manager (the system's Mobile Hotspot).
+pondwick_add_windows_test(tethering_window_tests
+    SOURCES ${t}/tethering/windows/MobileHotspotWindowTest.cpp ${t}/tethering/windows/SimTethering.cpp
+    LIBS pondwick_app pondwick_windows_test_support_window)
+target_compile_options(tethering_window_tests PRIVATE -Wno-sign-compare)
+set_tests_properties(tethering_window_tests PROPERTIES LABELS window)
 
 # The real program and the probe that watches it.
 add_executable(pondwick_smoke_probe ${t}/windows/SmokeProbe.cpp ${t}/windows/PngFile.cpp)

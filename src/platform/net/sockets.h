@@ -7,6 +7,11 @@
 
 #ifdef _WIN32
 #include <winsock2.h>
+
+// Reverse lookups go through the platform layer: the system's Mobile Hotspot names its clients itself, and
+// every other address goes to the system's resolver. Otherwise as the system's call.
+HOSTENT* WSAAPI PondwickGetHostByAddr(const char* address, int length, int type);
+#define gethostbyaddr PondwickGetHostByAddr
 #else
 #ifndef AF_INET
 inline constexpr int AF_INET = 2;

@@ -43,34 +43,46 @@ DWORD CheckPassphrase(const std::vector<BYTE>& passphrase) {
 }
 
 OperationOutcome OutcomeOfStatus(std::int32_t status) {
+    constexpr const char* kOtherBand = "Choose another band for the Mobile Hotspot in Windows' Settings "
+                                       "(Network & Internet > Mobile hotspot), then start again.";
     switch (status) {
     case 0:
         return {};
     case 1:
-        return {kErrorGenFailure, "the system gave no reason"};
+        return {kErrorGenFailure, "the system gave no reason",
+                "Start the Mobile Hotspot once from Windows' Settings (Network & Internet > Mobile hotspot), "
+                "which may say more."};
     case 2:
-        return {kErrorDeviceNotConnected, "the mobile broadband device is turned off"};
+        return {kErrorDeviceNotConnected, "the mobile broadband device is turned off",
+                "Turn the mobile broadband device on, or connect this computer to the Internet another way."};
     case 3:
-        return {kErrorNotReady, "Wi-Fi is turned off"};
+        return {kErrorNotReady, "Wi-Fi is turned off", "Turn Wi-Fi on, then start again."};
     case 4:
-        return {kErrorTimeout, "the mobile operator did not confirm the plan in time"};
+        return {kErrorTimeout, "the mobile operator did not confirm the plan in time",
+                "Try again when the mobile network answers."};
     case 5:
-        return {ERROR_ACCESS_DENIED, "the mobile operator's plan does not allow sharing"};
+        return {ERROR_ACCESS_DENIED, "the mobile operator's plan does not allow sharing",
+                "Connect this computer to the Internet another way, or ask the operator to allow sharing."};
     case 6:
-        return {kErrorBusy, "another change of the hotspot is under way"};
+        return {kErrorBusy, "another change of the hotspot is under way", "Wait a moment, then try again."};
     case 7:
-        return {kErrorDeviceNotAvailable, "Bluetooth is turned off"};
+        return {kErrorDeviceNotAvailable, "Bluetooth is turned off",
+                "Turn Bluetooth on, or let the Mobile Hotspot share over Wi-Fi in Windows' Settings."};
     case 8:
-        return {kErrorNetworkUnreachable, "no Internet connection to share"};
+        return {kErrorNetworkUnreachable, "no Internet connection to share",
+                "Connect this computer to the Internet, then start again."};
     case 9:
-        return {kErrorServiceAlreadyRunning, "the Mobile Hotspot is already on"};
+        return {kErrorServiceAlreadyRunning, "the Mobile Hotspot is already on",
+                "Stop it in Windows' Settings, then start it here."};
     case 10:
-        return {ERROR_NOT_SUPPORTED, "the Wi-Fi adapter cannot host a network on the chosen band"};
+        return {ERROR_NOT_SUPPORTED, "the Wi-Fi adapter cannot host a network on the chosen band",
+                kOtherBand};
     case 11:
         return {kErrorBadConfiguration,
-                "the chosen band interferes with this computer's own Wi-Fi connection"};
+                "the chosen band interferes with this computer's own Wi-Fi connection", kOtherBand};
     default:
-        return {kErrorGenFailure, "the system answered with status " + std::to_string(status)};
+        return {kErrorGenFailure, "the system answered with status " + std::to_string(status),
+                "Start the Mobile Hotspot once from Windows' Settings, which may say more."};
     }
 }
 

@@ -20,6 +20,7 @@ DWORD CheckPassphrase(const std::vector<BYTE>& passphrase);
 struct OperationOutcome {
     DWORD error = 0;        // 0 when the operation succeeded
     std::string words{};    // the system's reason, empty on success
+    std::string advice{};   // one sentence a person can act on, empty on success
     std::wstring details{}; // what the system added to a failure, if anything
 };
 

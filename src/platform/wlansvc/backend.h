@@ -3,10 +3,13 @@
 // portable code lives here.
 #pragma once
 
+#include "platform/win/errors.h"
 #include "platform/win/guid.h"
 #include "platform/win/types.h"
 #include "platform/wlansvc/protocol/Diagnosis.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -49,6 +52,15 @@ struct SecondaryKey {
     bool persistent = false;
 };
 
+using MacAddress = std::array<BYTE, 6>;
+
+// One device's counters as the service keeps them: `received` is what it downloaded, `sent` what it uploaded.
+struct DeviceCounters {
+    MacAddress mac{};
+    std::uint64_t received = 0;
+    std::uint64_t sent = 0;
+};
+
 // One client connection. Every call returns a Win32 error code, 0 on success.
 class Session {
 public:
@@ -86,6 +98,25 @@ public:
     // The service's own diagnosis of why a hotspot would not work. ERROR_NOT_SUPPORTED from a service that
     // gives none (the system's own); otherwise the codes of Open. Blocks.
     virtual DWORD Diagnose(std::vector<protocol::DiagnosisCheck>& checks);
+
+    // What a service can do about single devices beyond the hosted-network API. A backend whose service
+    // cannot answers ERROR_NOT_SUPPORTED, as these defaults do; otherwise the codes of Open, or the
+    // service's. Each blocks. Every device the service counts, in no particular order.
+    virtual DWORD QueryUsage(std::vector<DeviceCounters>& usage) {
+        usage.clear();
+        return ERROR_NOT_SUPPORTED;
+    }
+    // Ends a joined device's association now (ERROR_NOT_FOUND when it is not joined).
+    virtual DWORD Kick(const MacAddress&) { return ERROR_NOT_SUPPORTED; }
+    // Keeps a device out, and sends it off when joined; the service keeps the list across its restarts.
+    virtual DWORD Block(const MacAddress&) { return ERROR_NOT_SUPPORTED; }
+    // ERROR_NOT_FOUND when the device was not blocked.
+    virtual DWORD Unblock(const MacAddress&) { return ERROR_NOT_SUPPORTED; }
+    // The blocked devices, in the order they were blocked.
+    virtual DWORD QueryBlocked(std::vector<MacAddress>& blocked) {
+        blocked.clear();
+        return ERROR_NOT_SUPPORTED;
+    }
 };
 
 // The backend the calls use: the one installed for tests, otherwise the default for this platform.

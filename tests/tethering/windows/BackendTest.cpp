@@ -109,8 +109,14 @@ protected:
 TEST_F(TetheringBackendTest, StartClientsJoinAndLeaveStop) {
     ASSERT_EQ(WlanHostedNetworkStartUsing(m_handle, nullptr, nullptr), ERROR_SUCCESS);
     ExpectState(wlan_hosted_network_active);
-    SetClients({{L"02:11:22:33:44:01", {L"alder-phone"}}});
+    SetClients({{L"02:11:22:33:44:01", {L"192.168.137.11", L"alder-phone", L"fe80::11"}}});
     ExpectPeer(0x01, wlan_hosted_network_peer_state_authenticated);
+    // What the system says of a client is there before its join is told.
+    const std::vector<SeenClient> seen = LastSeenClients(*m_backend);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].mac, (std::array<BYTE, 6>{0x02, 0x11, 0x22, 0x33, 0x44, 0x01}));
+    EXPECT_EQ(seen[0].addresses, (std::vector<std::array<BYTE, 4>>{{192, 168, 137, 11}}));
+    EXPECT_EQ(seen[0].hostNames, std::vector<std::wstring>{L"alder-phone"});
     SetClients({{L"02:11:22:33:44:01", {}}, {L"02-11-22-33-44-02", {}}});
     ExpectPeer(0x02, wlan_hosted_network_peer_state_authenticated);
     WLAN_HOSTED_NETWORK_STATUS* status = nullptr;
@@ -137,6 +143,38 @@ TEST_F(TetheringBackendTest, EachFailedStartIsItsCode) {
     }
 }
 
+// The box that follows a failed start is the diagnosis': it says the system's reason in words until a start
+// succeeds.
+TEST_F(TetheringBackendTest, TheDiagnosisSaysWhyTheLastStartFailed) {
+    using wlansvc::protocol::CheckState;
+    const auto problems = [&] {
+        std::vector<wlansvc::protocol::DiagnosisCheck> checks;
+        EXPECT_EQ(m_backend->Diagnose(checks), ERROR_SUCCESS);
+        std::vector<std::string> found;
+        for (const auto& check : checks) {
+            if (check.state == CheckState::Problem) {
+                found.push_back(check.facts + " / " + check.advice);
+            }
+        }
+        return found;
+    };
+    EXPECT_TRUE(problems().empty());
+    {
+        std::lock_guard lock(m_state.mutex);
+        m_state.startStatus = TetheringOperationStatus::WiFiDeviceOff;
+    }
+    EXPECT_EQ(WlanHostedNetworkStartUsing(m_handle, nullptr, nullptr), OutcomeOfStatus(3).error);
+    EXPECT_EQ(problems(),
+              std::vector<std::string>{"the Mobile Hotspot did not start: Wi-Fi is turned off / " +
+                                       OutcomeOfStatus(3).advice});
+    {
+        std::lock_guard lock(m_state.mutex);
+        m_state.startStatus = TetheringOperationStatus::Success;
+    }
+    EXPECT_EQ(WlanHostedNetworkStartUsing(m_handle, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_TRUE(problems().empty());
+}
+
 TEST_F(TetheringBackendTest, NothingToShareYetFailsTheStartUntilThereIs) {
     WlanCloseHandle(m_handle, nullptr);
     m_backend = CreateTetheringBackend(m_activation, 300, 10);
@@ -148,11 +186,32 @@ TEST_F(TetheringBackendTest, NothingToShareYetFailsTheStartUntilThereIs) {
     DWORD version = 0;
     ASSERT_EQ(WlanOpenHandle(2, nullptr, &version, &m_handle), ERROR_SUCCESS);
     EXPECT_EQ(WlanHostedNetworkStartUsing(m_handle, nullptr, nullptr), DWORD{ERROR_NETWORK_UNREACHABLE});
+    std::vector<wlansvc::protocol::DiagnosisCheck> checks;
+    ASSERT_EQ(m_backend->Diagnose(checks), ERROR_SUCCESS);
+    ASSERT_FALSE(checks.empty());
+    EXPECT_EQ(checks[0].id, "internet");
+    EXPECT_EQ(checks[0].state, wlansvc::protocol::CheckState::Problem);
     {
         std::lock_guard lock(m_state.mutex);
         m_state.internetProfile = true;
     }
     EXPECT_EQ(WlanHostedNetworkStartUsing(m_handle, nullptr, nullptr), ERROR_SUCCESS);
+}
+
+// The window's sharing asks for the shared connection before it opens the hotspot's calls.
+TEST(TetheringBackendSharing, TheSharedConnectionIsAnsweredBeforeAnySessionOpens) {
+    testing::SimTetheringState state;
+    testing::SimActivation activation(state);
+    std::unique_ptr<wlansvc::Backend> backend = CreateTetheringBackend(activation, 300, 10);
+    std::wstring name;
+    EXPECT_EQ(QuerySharedConnection(*backend, name), ERROR_SUCCESS);
+    EXPECT_EQ(name, L"Ethernet");
+    {
+        std::lock_guard lock(state.mutex);
+        state.internetProfile = false;
+    }
+    std::unique_ptr<wlansvc::Backend> unshared = CreateTetheringBackend(activation, 300, 10);
+    EXPECT_EQ(QuerySharedConnection(*unshared, name), DWORD{ERROR_NETWORK_UNREACHABLE});
 }
 
 TEST_F(TetheringBackendTest, WithoutTheTetheringManagerThereIsNoServiceToOpen) {

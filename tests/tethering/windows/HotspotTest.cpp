@@ -130,8 +130,9 @@ TEST_F(MobileHotspotTest, NameAndPassphraseGoToTheSystemAndComeBack) {
 TEST_F(MobileHotspotTest, TheClientLimitIsTheSystemsAndTheClientsCarryTheirNames) {
     MobileHotspot& hotspot = Open();
     m_state.maxClientCount = 8;
-    m_state.clients = {{L"02:11:22:33:44:01", {L"alder-phone", L"alder-phone.local"}},
-                       {L"02:11:22:33:44:02", {}}};
+    m_state.clients = {
+        {L"02:11:22:33:44:01", {L"192.168.137.11", L"alder-phone", L"fe80::11", L"alder-phone.local"}},
+        {L"02:11:22:33:44:02", {}}};
     UINT32 limit = 0;
     ASSERT_EQ(hotspot.MaxClientCount(limit), S_OK);
     EXPECT_EQ(limit, 8u);
@@ -140,6 +141,7 @@ TEST_F(MobileHotspotTest, TheClientLimitIsTheSystemsAndTheClientsCarryTheirNames
     ASSERT_EQ(clients.size(), 2u);
     EXPECT_EQ(clients[0].mac, L"02:11:22:33:44:01");
     EXPECT_EQ(clients[0].hostNames, (std::vector<std::wstring>{L"alder-phone", L"alder-phone.local"}));
+    EXPECT_EQ(clients[0].addresses, std::vector<std::wstring>{L"192.168.137.11"});
     EXPECT_EQ(clients[1].mac, L"02:11:22:33:44:02");
     EXPECT_TRUE(clients[1].hostNames.empty());
 }

@@ -253,8 +253,10 @@ public:
     HRESULT STDMETHODCALLTYPE get_RawName(HSTRING* out) override { return MakeString(m_name, out); }
     HRESULT STDMETHODCALLTYPE get_DisplayName(HSTRING* out) override { return MakeString(m_name, out); }
     HRESULT STDMETHODCALLTYPE get_CanonicalName(HSTRING* out) override { return MakeString(m_name, out); }
+    // As the system types a client's names: an IPv4 address (1), an IPv6 address (2), else a domain name (0).
     HRESULT STDMETHODCALLTYPE get_Type(std::int32_t* type) override {
-        *type = 0;
+        const bool ipv4 = !m_name.empty() && m_name.find_first_not_of(L"0123456789.") == std::wstring::npos;
+        *type = ipv4 ? 1 : m_name.find(L':') != std::wstring::npos ? 2 : 0;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE IsEqual(abi::IHostName*, abi::boolean8*) override { return E_NOTIMPL; }

@@ -17,4 +17,8 @@ bool SimulatedMachineChosen();
 // The first call on this computer may block while it asks the system what it has.
 wlansvc::Backend* MobileHotspotBackend();
 
+// The Mobile Hotspot's backend the hosted-network calls reach now: a test's, when the backend a test
+// installed is one, else MobileHotspotBackend's.
+wlansvc::Backend* ActiveMobileHotspotBackend();
+
 } // namespace pondwick::machine

@@ -2,11 +2,11 @@
 // here; the machines themselves are one file each beside this one.
 #pragma once
 
+#include "platform/machine/windows/wireless_way.h"
 #include "platform/sharing/backend.h"
 #include "platform/win/types.h"
 
 #include <memory>
-#include <string_view>
 
 namespace pondwick::machine {
 
@@ -18,32 +18,6 @@ enum class WindowsMachineKind {
 // The machine a value of PONDWICK_ENVIRONMENT names: "sim" is the simulated one; any other value, or none,
 // is this computer.
 WindowsMachineKind ChooseWindowsMachine(const char* fromEnvironment);
-
-// How this computer hosts a network: the hosted network of its Wi-Fi driver, or the system's Mobile Hotspot
-// (Windows 10 and later) where the driver has none.
-enum class WirelessWay {
-    HostedNetwork,
-    MobileHotspot,
-};
-
-// PONDWICK_ENVIRONMENT "hostednetwork" or "mobilehotspot" forces one. Otherwise the hosted network when the
-// driver supports it, else the Mobile Hotspot when the system has it, else the hosted network, whose calls
-// then fail and say why as they always have. Each question is asked only when the answer matters.
-template <typename HostedNetworkSupported, typename MobileHotspotPresent>
-WirelessWay ChooseWirelessWay(const char* fromEnvironment, HostedNetworkSupported hostedNetworkSupported,
-                              MobileHotspotPresent mobileHotspotPresent) {
-    const std::string_view value = fromEnvironment != nullptr ? fromEnvironment : "";
-    if (value == "hostednetwork") {
-        return WirelessWay::HostedNetwork;
-    }
-    if (value == "mobilehotspot") {
-        return WirelessWay::MobileHotspot;
-    }
-    if (hostedNetworkSupported() || !mobileHotspotPresent()) {
-        return WirelessWay::HostedNetwork;
-    }
-    return WirelessWay::MobileHotspot;
-}
 
 class WindowsMachine {
 public:

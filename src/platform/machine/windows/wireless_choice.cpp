@@ -1,8 +1,9 @@
 // Which of the system's two ways of hosting a network the hosted-network calls reach on this computer: the
 // Wi-Fi driver's hosted network, or the system's Mobile Hotspot where the driver has none (most drivers
 // shipped for Windows 10 and 11). Only Windows code lives here.
+// No header of the sharing facility: its module calls ask this file's choice, which would then ask itself.
 #include "platform/machine/windows/choice.h"
-#include "platform/machine/windows/windows_machine.h"
+#include "platform/machine/windows/wireless_way.h"
 #include "platform/tethering/windows/backend.h"
 #include "platform/wlansvc/wlanapi.h"
 
@@ -108,6 +109,14 @@ wlansvc::Backend* MobileHotspotBackend() {
     }
     std::call_once(madeForced, [] { forced = MakeMobileHotspotBackend(true); });
     return forced;
+}
+
+wlansvc::Backend* ActiveMobileHotspotBackend() {
+    if (wlansvc::TestingBackendInstalled()) {
+        wlansvc::Backend& installed = wlansvc::CurrentBackend();
+        return tethering::IsTetheringBackend(installed) ? &installed : nullptr;
+    }
+    return MobileHotspotBackend();
 }
 
 } // namespace pondwick::machine

@@ -1,6 +1,8 @@
-// Apartment starts, object creation and module loading on Windows: the simulated machine's sharing manager
-// and network-connections module in the simulated environment, the system's own otherwise. Either way each
-// call can be made to fail like the other sharing calls, and apartment starts are counted.
+// Apartment starts, object creation and module loading on Windows: the facility's own sharing manager and
+// network-connections module, over the active sharing backend, in the simulated environment and while the
+// system's Mobile Hotspot hosts the network (the system shares for it: its sharing manager is never asked
+// then); the system's own otherwise. Either way each call can be made to fail like the other sharing calls,
+// and apartment starts are counted.
 #include "platform/machine/windows/choice.h"
 #include "platform/sharing/backend.h"
 #include "platform/sharing/com.h"
@@ -20,7 +22,7 @@ using pondwick::sharing::SharingCall;
 thread_local int t_apartmentDepth = 0;
 
 bool Simulated() {
-    return pondwick::machine::SimulatedMachineChosen();
+    return pondwick::sharing::OwnSharingServes();
 }
 
 // The simulated network-connections module: one static object stands for it, loads counted.
@@ -143,6 +145,10 @@ BOOL PondwickFreeLibrary(HMODULE module) {
 }
 
 namespace pondwick::sharing {
+
+bool OwnSharingServes() {
+    return machine::SimulatedMachineChosen() || machine::MobileHotspotBackend() != nullptr;
+}
 
 int LoadedModuleCount() {
     return g_netshell.loads.load();

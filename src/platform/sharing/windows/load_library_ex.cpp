@@ -1,8 +1,8 @@
-// Loading a module with a restricted search on Windows: the simulated machine's network-connections module in
-// the simulated environment (as by PondwickLoadLibraryW), the system's own call otherwise.
-#include "platform/machine/windows/choice.h"
+// Loading a module with a restricted search on Windows: the facility's own network-connections module where
+// its own objects serve (as by PondwickLoadLibraryW), the system's own call otherwise.
 #include "platform/sharing/backend.h"
 #include "platform/sharing/module.h"
+#include "platform/sharing/windows/system_calls.h"
 
 #include <atomic>
 
@@ -17,8 +17,8 @@ std::atomic<DWORD> g_lastLoadFlags{0};
 
 HMODULE PondwickLoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags) {
     HMODULE module = nullptr;
-    if (pondwick::machine::SimulatedMachineChosen()) {
-        // The simulated module lives in no folder; the fault armed for loads applies as to every load.
+    if (pondwick::sharing::OwnSharingServes()) {
+        // The facility's module lives in no folder; the fault armed for loads applies as to every load.
         module = PondwickLoadLibraryW(fileName);
     } else if (const HRESULT fault =
                    pondwick::sharing::CheckCall(pondwick::sharing::SharingCall::LoadLibraryW);

@@ -6,6 +6,11 @@
 
 namespace pondwick::sharing {
 
+// Whether the facility's own sharing manager and network-connections module answer instead of the system's:
+// in the simulated environment, and while the system's Mobile Hotspot hosts the network (the system shares
+// for it, and its sharing manager is never asked then).
+bool OwnSharingServes();
+
 HRESULT SystemCoInitializeEx(LPVOID reserved, DWORD coInit);
 void SystemCoUninitialize();
 HRESULT SystemCoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, LPVOID* object);

@@ -9,6 +9,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstring>
+#include <cwchar>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -82,6 +83,22 @@ bool ParseMac(const std::wstring& text, std::array<BYTE, 6>& mac) {
     return true;
 }
 
+// "a.b.c.d" in decimal; false for anything else.
+bool ParseIpv4(const std::wstring& text, std::array<BYTE, 4>& address) {
+    unsigned parts[4] = {};
+    wchar_t rest = 0;
+    if (swscanf(text.c_str(), L"%u.%u.%u.%u%lc", &parts[0], &parts[1], &parts[2], &parts[3], &rest) != 4) {
+        return false;
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (parts[i] > 255) {
+            return false;
+        }
+        address[i] = static_cast<BYTE>(parts[i]);
+    }
+    return true;
+}
+
 DWORD HostedStateOf(abi::TetheringOperationalState state) {
     return state == abi::TetheringOperationalState::On ? wlan_hosted_network_active
                                                        : wlan_hosted_network_idle;
@@ -108,6 +125,8 @@ public:
     wlansvc::NotificationListener* Listener() const { return m_listener; }
 
 private:
+    DWORD RunOperation(bool start);
+
     TetheringBackend& m_backend;
     wlansvc::NotificationListener* const m_listener;
     bool m_closed = false;
@@ -130,12 +149,6 @@ public:
     }
 
     DWORD Open(wlansvc::NotificationListener* listener, std::unique_ptr<wlansvc::Session>& session) override {
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_worker.joinable()) {
-                m_worker = std::thread([this] { Work(); });
-            }
-        }
         Run([](MobileHotspot&) { return DWORD{ERROR_SUCCESS}; });
         {
             // A system without the tethering manager has no service to open. One with it but with nothing
@@ -163,10 +176,52 @@ public:
         if (m_ending) {
             return ERROR_SERVICE_NOT_ACTIVE;
         }
+        // The first call starts the worker, whichever asks first: a session's opening or the sharing's list.
+        if (!m_worker.joinable()) {
+            m_worker = std::thread([this] { Work(); });
+        }
         m_jobs.push_back(&job);
         m_changed.notify_all();
         m_changed.wait(lock, [&] { return job.done; });
         return job.result;
+    }
+
+    // The system's answer to the last start or stop, which the diagnosis tells in words until one
+    // succeeds.
+    void RememberAnswer(bool start, const OperationOutcome& outcome) {
+        std::lock_guard lock(m_mutex);
+        m_lastAnswer = outcome;
+        m_lastAnswerOfStart = start;
+    }
+
+    DWORD Diagnose(std::vector<wlansvc::protocol::DiagnosisCheck>& checks) override {
+        using wlansvc::protocol::CheckState;
+        // Opens the manager when it is not yet open, so that what the diagnosis says is today's.
+        Run([](MobileHotspot&) { return DWORD{ERROR_SUCCESS}; });
+        std::lock_guard lock(m_mutex);
+        if (FAILED(m_opened) && m_opened != HRESULT_FROM_WIN32(ERROR_NETWORK_UNREACHABLE)) {
+            return Win32Of(m_opened);
+        }
+        if (FAILED(m_opened)) {
+            checks.push_back({"internet", CheckState::Problem,
+                              "this computer has no Internet connection for the Mobile Hotspot to share",
+                              "Connect this computer to the Internet, then start again."});
+        } else {
+            checks.push_back({"mobile_hotspot", CheckState::Ok, "Windows' Mobile Hotspot answers", {}});
+        }
+        if (m_lastAnswer.error != 0) {
+            checks.push_back({"mobile_hotspot_answer", CheckState::Problem,
+                              std::string(m_lastAnswerOfStart ? "the Mobile Hotspot did not start: "
+                                                              : "the Mobile Hotspot did not stop: ") +
+                                  m_lastAnswer.words,
+                              m_lastAnswer.advice});
+        }
+        return ERROR_SUCCESS;
+    }
+
+    std::vector<SeenClient> Seen() {
+        std::lock_guard lock(m_mutex);
+        return m_seen;
     }
 
     // Notifications are handed over under the lock: once removed, the session's listener hears no more.
@@ -187,7 +242,7 @@ private:
         const Runtime* runtime = BoundRuntime();
         const bool apartment = runtime != nullptr && SUCCEEDED(runtime->RoInitialize(1));
         std::unique_ptr<MobileHotspot> hotspot;
-        HRESULT opened = E_FAIL;
+        HRESULT opened = S_OK; // the last opening's result, none yet
         std::unique_lock lock(m_mutex);
         for (;;) {
             if (m_ending) {
@@ -215,7 +270,16 @@ private:
             m_jobs.pop_front();
             lock.unlock();
             if (!hotspot) {
+                const HRESULT before = opened;
                 opened = MobileHotspot::Open(m_source, m_limitMs, hotspot);
+                // The codes the calls return are Win32's, which lose the system's own; the log keeps it, once
+                // for each new one.
+                if (FAILED(opened) && opened != before) {
+                    wchar_t line[96];
+                    swprintf(line, 96, L"The system's Mobile Hotspot could not be opened (error %08lx).\n",
+                             static_cast<unsigned long>(opened));
+                    OutputDebugStringW(line);
+                }
                 lock.lock();
                 m_opened = opened;
                 lock.unlock();
@@ -245,12 +309,21 @@ private:
         }
         const DWORD hosted = HostedStateOf(state);
         std::set<std::array<BYTE, 6>> macs;
+        std::vector<SeenClient> seen;
         if (hosted == wlan_hosted_network_active && SUCCEEDED(hotspot.Clients(clients))) {
             for (const TetheringClientInfo& client : clients) {
-                std::array<BYTE, 6> mac{};
-                if (ParseMac(client.mac, mac)) {
-                    macs.insert(mac);
+                SeenClient one;
+                if (!ParseMac(client.mac, one.mac)) {
+                    continue;
                 }
+                macs.insert(one.mac);
+                for (const std::wstring& text : client.addresses) {
+                    if (std::array<BYTE, 4> address{}; ParseIpv4(text, address)) {
+                        one.addresses.push_back(address);
+                    }
+                }
+                one.hostNames = client.hostNames;
+                seen.push_back(std::move(one));
             }
         }
         std::vector<wlansvc::Notification> notifications;
@@ -273,9 +346,11 @@ private:
                     wlan_hosted_network_peer_state_authenticated, wlan_hosted_network_reason_peer_arrived));
             }
         }
+        // The names are in place before the joins are told, so that the window's lookups find them.
         std::lock_guard lock(m_mutex);
         m_lastState = hosted;
         m_lastMacs = std::move(macs);
+        m_seen = std::move(seen);
         for (const wlansvc::Notification& notification : notifications) {
             for (TetheringSession* session : m_sessions) {
                 session->Listener()->OnServiceNotification(notification);
@@ -292,9 +367,12 @@ private:
     std::deque<Job*> m_jobs;                      // guarded by m_mutex
     bool m_ending = false;                        // guarded by m_mutex
     HRESULT m_opened = E_FAIL;                    // guarded by m_mutex; the last opening's result
+    OperationOutcome m_lastAnswer;                // guarded by m_mutex
+    bool m_lastAnswerOfStart = false;             // guarded by m_mutex
     std::set<TetheringSession*> m_sessions;       // guarded by m_mutex
     DWORD m_lastState = wlan_hosted_network_idle; // the worker's only
     std::set<std::array<BYTE, 6>> m_lastMacs;     // the worker's only
+    std::vector<SeenClient> m_seen;               // guarded by m_mutex
 };
 
 DWORD TetheringSession::QueryProperty(DWORD opcode, std::vector<BYTE>& data, DWORD& valueType) {
@@ -384,6 +462,7 @@ DWORD TetheringSession::QueryStatus(wlansvc::ServiceStatus& status) {
         }
         status = {};
         status.state = HostedStateOf(state);
+        status.ipDeviceId = kMobileHotspotAdapter;
         std::vector<TetheringClientInfo> clients;
         if (status.state == wlan_hosted_network_active && SUCCEEDED(hotspot.Clients(clients))) {
             for (const TetheringClientInfo& client : clients) {
@@ -433,33 +512,34 @@ DWORD TetheringSession::SetSecondaryKey(const wlansvc::SecondaryKey& key) {
 }
 
 DWORD TetheringSession::StartUsing() {
-    return m_backend.Run([](MobileHotspot& hotspot) -> DWORD {
-        OperationOutcome outcome;
-        const HRESULT result = hotspot.Start(outcome);
-        if (FAILED(result)) {
-            return Win32Of(result);
-        }
-        if (outcome.error != 0) {
-            const std::string line = "The Mobile Hotspot did not start: " + outcome.words + ".\n";
-            OutputDebugStringA(line.c_str());
-        }
-        return outcome.error;
-    });
+    return RunOperation(true);
 }
 
 DWORD TetheringSession::StopUsing() {
-    return m_backend.Run([](MobileHotspot& hotspot) -> DWORD {
-        OperationOutcome outcome;
-        const HRESULT result = hotspot.Stop(outcome);
+    return RunOperation(false);
+}
+
+DWORD TetheringSession::RunOperation(bool start) {
+    OperationOutcome outcome;
+    bool answered = false;
+    const DWORD error = m_backend.Run([&](MobileHotspot& hotspot) -> DWORD {
+        const HRESULT result = start ? hotspot.Start(outcome) : hotspot.Stop(outcome);
         if (FAILED(result)) {
             return Win32Of(result);
         }
+        answered = true;
         if (outcome.error != 0) {
-            const std::string line = "The Mobile Hotspot did not stop: " + outcome.words + ".\n";
+            const std::string line = std::string(start ? "The Mobile Hotspot did not start: "
+                                                       : "The Mobile Hotspot did not stop: ") +
+                                     outcome.words + ".\n";
             OutputDebugStringA(line.c_str());
         }
         return outcome.error;
     });
+    if (answered) {
+        m_backend.RememberAnswer(start, outcome);
+    }
+    return error;
 }
 
 void TetheringSession::Close() {
@@ -474,6 +554,26 @@ void TetheringSession::Close() {
 std::unique_ptr<wlansvc::Backend> CreateTetheringBackend(ActivationSource& source, DWORD operationLimitMs,
                                                          DWORD pollMs) {
     return std::make_unique<TetheringBackend>(source, operationLimitMs, pollMs);
+}
+
+bool IsTetheringBackend(const wlansvc::Backend& backend) {
+    return dynamic_cast<const TetheringBackend*>(&backend) != nullptr;
+}
+
+std::vector<SeenClient> LastSeenClients(wlansvc::Backend& backend) {
+    auto* tethering = dynamic_cast<TetheringBackend*>(&backend);
+    return tethering != nullptr ? tethering->Seen() : std::vector<SeenClient>{};
+}
+
+DWORD QuerySharedConnection(wlansvc::Backend& backend, std::wstring& name) {
+    auto* tethering = dynamic_cast<TetheringBackend*>(&backend);
+    if (tethering == nullptr) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    return tethering->Run([&](MobileHotspot& hotspot) -> DWORD {
+        name = hotspot.SharedConnectionName();
+        return ERROR_SUCCESS;
+    });
 }
 
 } // namespace pondwick::tethering

@@ -7,6 +7,10 @@ namespace pondwick::tethering {
 
 namespace {
 
+// HostNameType: a client's names come as domain names and addresses alike.
+constexpr std::int32_t kDomainName = 0;
+constexpr std::int32_t kIpv4 = 1;
+
 constexpr const wchar_t* kAccessPointConfigurationClass =
     L"Windows.Networking.NetworkOperators.NetworkOperatorTetheringAccessPointConfiguration";
 
@@ -49,6 +53,11 @@ HRESULT MobileHotspot::Open(ActivationSource& source, DWORD waitLimitMs,
     }
     if (!made->m_manager) {
         return E_POINTER;
+    }
+    // Only shown to the user: a profile whose name cannot be read is still shared.
+    HString name;
+    if (SUCCEEDED(profile->get_ProfileName(name.Put()))) {
+        made->m_sharedConnection = name.Text();
     }
     result = made->m_manager->QueryInterface(iid::TetheringClientManager, made->m_clients.PutVoid());
     if (FAILED(result)) {
@@ -154,9 +163,15 @@ HRESULT MobileHotspot::Clients(std::vector<TetheringClientInfo>& clients) {
             for (UINT32 n = 0; n < count; ++n) {
                 Ref<abi::IHostName> hostName;
                 HString display;
+                std::int32_t type = -1;
                 if (SUCCEEDED(names->GetAt(n, hostName.Put())) && hostName &&
+                    SUCCEEDED(hostName->get_Type(&type)) &&
                     SUCCEEDED(hostName->get_DisplayName(display.Put()))) {
-                    info.hostNames.push_back(display.Text());
+                    if (type == kDomainName) {
+                        info.hostNames.push_back(display.Text());
+                    } else if (type == kIpv4) {
+                        info.addresses.push_back(display.Text());
+                    }
                 }
             }
         }

@@ -22,7 +22,8 @@ inline constexpr const wchar_t* kNetworkInformationClass =
 
 struct TetheringClientInfo {
     std::wstring mac;                    // as the system writes it
-    std::vector<std::wstring> hostNames; // display names, in the system's order
+    std::vector<std::wstring> hostNames; // its domain names, in the system's order
+    std::vector<std::wstring> addresses; // its IPv4 addresses as the system writes them, if it gives any
 };
 
 class MobileHotspot {
@@ -43,6 +44,9 @@ public:
     HRESULT ReadConfiguration(std::wstring& name, std::wstring& passphrase);
     HRESULT Configure(const std::wstring* name, const std::wstring* passphrase);
 
+    // The name of the connection the system shares (the profile the manager was made from), empty when the
+    // system gave none.
+    const std::wstring& SharedConnectionName() const { return m_sharedConnection; }
     HRESULT MaxClientCount(UINT32& count);
     HRESULT State(abi::TetheringOperationalState& state);
     HRESULT Clients(std::vector<TetheringClientInfo>& clients);
@@ -62,6 +66,7 @@ private:
     Ref<abi::ITetheringManager> m_manager;
     Ref<abi::ITetheringClientManager> m_clients;
     Ref<abi::ITetheringManagerStatics4> m_timeout; // absent before Windows 10 2004
+    std::wstring m_sharedConnection;
     bool m_timeoutToRestore = false;
 };
 

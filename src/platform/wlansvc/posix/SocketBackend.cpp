@@ -4,6 +4,7 @@
 
 #include "platform/os/thread.h"
 #include "platform/win/errors.h"
+#include "platform/wlansvc/protocol/Devices.h"
 #include "platform/wlansvc/protocol/Requester.h"
 #include "platform/wlansvc/protocol/ServiceClient.h"
 #include "platform/wlansvc/protocol/Text.h"
@@ -364,6 +365,36 @@ public:
                    : error;
     }
 
+    DWORD QueryUsage(std::vector<DeviceCounters>& usage) override {
+        usage.clear();
+        std::string reply;
+        if (const DWORD error = DeviceCall("USAGE", &reply)) {
+            return error;
+        }
+        auto parsed = ParseUsageReply(reply);
+        if (!parsed) {
+            return ERROR_INVALID_DATA;
+        }
+        usage = std::move(*parsed);
+        return ERROR_SUCCESS;
+    }
+    DWORD Kick(const MacAddress& mac) override { return DeviceCall("KICK " + FormatMac(mac.data())); }
+    DWORD Block(const MacAddress& mac) override { return DeviceCall("BLOCK " + FormatMac(mac.data())); }
+    DWORD Unblock(const MacAddress& mac) override { return DeviceCall("UNBLOCK " + FormatMac(mac.data())); }
+    DWORD QueryBlocked(std::vector<MacAddress>& blocked) override {
+        blocked.clear();
+        std::string reply;
+        if (const DWORD error = DeviceCall("BLOCKED", &reply)) {
+            return error;
+        }
+        auto parsed = ParseMacListReply(reply);
+        if (!parsed) {
+            return ERROR_INVALID_DATA;
+        }
+        blocked = std::move(*parsed);
+        return ERROR_SUCCESS;
+    }
+
     DWORD Diagnose(std::vector<DiagnosisCheck>& checks) override {
         if (const DWORD error = m_endpoint->EnsureRunning(); error != ERROR_SUCCESS) {
             return error;
@@ -387,6 +418,13 @@ public:
 
 private:
     static constexpr int kDiagnoseTimeoutMs = 20000;
+
+    // The request is always well formed here, so a refusal as malformed is a service of an older version
+    // that knows no such request. The requester starts (or finds) the service when its connection fails.
+    DWORD DeviceCall(const std::string& command, std::string* reply = nullptr) {
+        const DWORD error = m_requests.Call(command, reply);
+        return error == ERROR_INVALID_PARAMETER ? ERROR_NOT_SUPPORTED : error;
+    }
 
     const std::shared_ptr<ServiceEndpoint> m_endpoint;
     Requester m_requests;

@@ -1,4 +1,5 @@
-// A machine that can do none of it: every call says so. Only portable code lives here.
+// Windows' own hosted network: its API tells the peers and nothing more about them, and has no call to send
+// one off or keep one out. Only Windows code lives here.
 #include "platform/devices/devices.h"
 #include "platform/win/errors.h"
 
@@ -8,8 +9,16 @@ bool Supports(Capability) {
     return false;
 }
 
-std::wstring WhyUnsupported(Capability) {
-    return L"This computer's wireless service cannot do this.";
+std::wstring WhyUnsupported(Capability what) {
+    switch (what) {
+    case Capability::Usage:
+        return L"Windows' hosted network gives no per-device counters.";
+    case Capability::Kick:
+        return L"Windows' hosted network has no way to send a single device off.";
+    case Capability::Block:
+        return L"Windows' hosted network keeps no list of blocked devices.";
+    }
+    return {};
 }
 
 DWORD QueryUsage(std::vector<DeviceUsage>& usage) {
