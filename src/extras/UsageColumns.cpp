@@ -87,21 +87,20 @@ bool UsageColumns::Read(std::chrono::steady_clock::time_point now) {
     const double seconds = std::chrono::duration<double>(now - m_lastReading).count();
     m_lastReading = now;
     for (Device& device : m_devices) {
-        const auto reading = std::find_if(usage.begin(), usage.end(), [&](const devices::DeviceUsage& one) {
+        const auto found = std::find_if(usage.begin(), usage.end(), [&](const devices::DeviceUsage& one) {
             return one.mac == device.mac;
         });
-        if (reading == usage.end()) {
-            continue;
-        }
+        // The machine counts a device from its first packet: one it does not list has moved nothing yet.
+        const devices::DeviceUsage reading = found != usage.end() ? *found : devices::DeviceUsage{device.mac};
         // Counters start again with a new hotspot: a smaller reading is all new.
         const auto moved = [](std::uint64_t before, std::uint64_t after) {
             return after >= before ? after - before : after;
         };
-        const std::uint64_t received = moved(device.received, reading->received);
-        const std::uint64_t sent = moved(device.sent, reading->sent);
+        const std::uint64_t received = moved(device.received, reading.received);
+        const std::uint64_t sent = moved(device.sent, reading.sent);
         device.rate = device.read && seconds > 0 ? static_cast<double>(received + sent) / seconds : 0;
-        device.received = reading->received;
-        device.sent = reading->sent;
+        device.received = reading.received;
+        device.sent = reading.sent;
         device.read = true;
         if ((received != 0 || sent != 0) && m_onMoved) {
             m_onMoved(device.mac, received, sent);

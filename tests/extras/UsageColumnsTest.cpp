@@ -46,7 +46,7 @@ TEST_F(ExtrasTest, UsageCellsFollowTheMachinesCounters) {
     WithWindow([&] {
         ASSERT_EQ(dlg.m_ListClients.GetColumnCount(), 7);
         JoinAndWait({kMacA, kMacB});
-        m_usage = {{kAddressA, 1'000'000, 200'000}, {kAddressB, 0, 0}};
+        m_usage = {{kAddressA, 1'000'000, 200'000}}; // B has sent nothing yet: the machine does not list it
         m_now += 1s;
         WaitFor([&] { return Cells(dlg.m_ListClients, 0)[0] == TEXT("1.00 MB"); });
         EXPECT_EQ(Cells(dlg.m_ListClients, 0),

@@ -46,11 +46,15 @@ sleep 1
 "$control" join 02:11:22:33:44:01 ip=192.168.137.11 name=alder-phone >/dev/null
 "$control" join 02:11:22:33:44:02 ip=192.168.137.12 name=birch-laptop >/dev/null
 "$control" join 02:11:22:33:44:03 ip=192.168.137.13 name=cedar-tablet >/dev/null
-"$control" traffic 02:11:22:33:44:01 1048576 204800 >/dev/null 2>&1 || true
-"$control" traffic 02:11:22:33:44:02 52428800 3145728 >/dev/null 2>&1 || true
+"$control" traffic 02:11:22:33:44:01 1048576 204800 >/dev/null
+"$control" traffic 02:11:22:33:44:02 52428800 3145728 >/dev/null
+# The birch laptop goes on downloading while the picture is made, so that its rate shows.
+(for _ in $(seq 20); do
+    "$control" traffic 02:11:22:33:44:02 400000 20000 >/dev/null 2>&1 || true
+    sleep 0.5
+done) &
+pids+=($!)
 sleep 3
-"$control" traffic 02:11:22:33:44:02 1500000 90000 >/dev/null 2>&1 || true
-sleep 1.5
 # Start, disabled as it starts, has handed the focus on to the client list (Stop is enabled only after). Down
 # picks the second row, Right walks its cells to the usage columns, and Shift+F10 opens its menu.
 key Down Down Right Right Right Right Right Right
