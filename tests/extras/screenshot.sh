@@ -13,10 +13,12 @@ qr=${4:-}
 work=$(mktemp -d)
 pids=()
 cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
+    # The last started first: the program before the display it draws on.
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
     done
     PONDWICK_SIM_DIR="$work/sim" "$control" stop >/dev/null 2>&1 || true
+    [ -s "$work/stderr" ] && tail -5 "$work/stderr" >&2
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -32,7 +34,7 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 &
 pids+=($!)
 
-"$program" >/dev/null 2>&1 &
+"$program" >/dev/null 2>"$work/stderr" &
 pids+=($!)
 for _ in $(seq 100); do xdotool search --name '^Brisleaf$' >/dev/null 2>&1 && break; sleep 0.1; done
 window=$(xdotool search --name '^Brisleaf$' | head -1)
