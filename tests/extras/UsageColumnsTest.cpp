@@ -98,6 +98,33 @@ TEST_F(ExtrasTest, AServiceThatDoesNotAnswerIsAskedAgainOnlyAfterAPause) {
     });
 }
 
+// Over the simulated machine itself: the traffic it counts reaches the cells, and Kick sends the device off,
+// whose row then goes.
+TEST_F(ExtrasTest, TheSimulatedMachinesCountersAndKickReachTheWindow) {
+    extras::ExtrasEnvironment machine;
+    machine.openMemory = [](CString& why) {
+        why = TEXT("not needed here");
+        return std::unique_ptr<extras::DeviceMemory>();
+    };
+    machine.trayAvailable = [] { return false; };
+    m_extras = std::make_unique<extras::WindowExtras>(dlg, std::move(machine));
+    dlg.SetExtras(m_extras.get());
+    WithWindow([&] {
+        ClickStart();
+        WaitFor([&] { return dlg.m_bHostedNetworkStarted; });
+        ASSERT_EQ(m_service.Join(kMacA, "192.168.137.11", "alder-phone"), 0u);
+        WaitFor([&] { return dlg.m_ListClients.GetItemCount() == 1; });
+        ASSERT_EQ(m_service.AddTraffic(kMacA, 1'048'576, 204'800), 0u);
+        WaitFor([&] { return Cells(dlg.m_ListClients, 0)[0] == TEXT("1.05 MB"); });
+        EXPECT_EQ(Cells(dlg.m_ListClients, 0)[1], TEXT("205 kB"));
+
+        AnswerMenusWith(extras::kKickItem);
+        ui::test::RightClickRow(dlg.m_ListClients, 0);
+        WaitFor([&] { return dlg.m_ListClients.GetItemCount() == 0; });
+        EXPECT_TRUE(Logged(TEXT("Kicked device \"02-11-22-33-44-55\"")));
+    });
+}
+
 // A machine without counters (the system's hosted network) says so in the cells: a 0 would be a lie.
 TEST_F(ExtrasTest, AMachineWithoutCountersSaysSoInsteadOfZero) {
     m_supports[devices::Capability::Usage] = false;
