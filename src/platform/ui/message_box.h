@@ -29,9 +29,8 @@ struct ModalRequest {
 
 // Called on the window thread for every modal window until replaced; an empty function removes it. A value
 // answers the window: a message box then never shows and returns it, a dialog ends with it, a popup menu
-// never shows and the value is the item chosen. nullopt lets the
-// window run as usual. The hook may itself open modal windows; it is then called again for them. Returns the
-// hook it replaces.
+// never shows and the value is the item chosen. nullopt lets the window run as usual. The hook may itself
+// open modal windows; it is then called again for them. Returns the hook it replaces.
 using ModalHook = std::function<std::optional<INT_PTR>(const ModalRequest&)>;
 ModalHook SetModalHook(ModalHook hook);
 
