@@ -2,6 +2,7 @@
 
 #include "app/CommonControls.h"
 #include "app/PondwickDlg.h"
+#include "extras/Extras.h"
 #include "platform/net/sockets.h"
 #include "res/Resources.h"
 
@@ -29,8 +30,11 @@ BOOL CPondwickApp::InitInstance() {
 
     {
         CPondwickDlg dlg;
+        pondwick::extras::WindowExtras extras(dlg, {});
+        dlg.SetExtras(&extras);
         m_pMainWnd = &dlg;
         dlg.DoModal();
+        dlg.SetExtras(nullptr);
         WSACleanup();
         // The window is gone; nothing may reach the dialog object through the application any more.
         m_pMainWnd = nullptr;

@@ -16,7 +16,7 @@ CPondwickDlg::CPondwickDlg(CWnd* parent)
       m_bReady(false), m_bIcsUsable(true), m_bIcsActive(false),
       m_bHostedNetworkStarted(false), m_HostedNetworkGuid{}, m_nMaxPeers(5), m_bIsAdmin(FALSE),
       m_bIcsPolicyAllowed(false), m_hrIcsCreate(S_OK), m_bRefusedByServiceGroup(false), m_hIcon(nullptr),
-      m_nMaxClients(5) {
+      m_pExtras(nullptr), m_nMaxClients(5) {
     m_hIcon = LoadIconW(AfxGetResourceHandle(), IDR_MAINFRAME);
 }
 

@@ -1,6 +1,7 @@
 // The main window: its data, controls, initialisation, commands and activity log.
 #pragma once
 
+#include "app/WindowExtras.h"
 #include "clients/WlanDevice.h"
 #include "core/NotificationSink.h"
 #include "core/RefList.h"
@@ -29,6 +30,13 @@ public:
     bool ValidateInput();
     // Enables or disables the settings controls together; the source list only when sharing may be used.
     void EnableSettingsControls(bool enable);
+
+    // Hooks `extras` (not owned; null for none) into the window; set before DoModal, cleared after it.
+    void SetExtras(CWindowExtras* extras) { m_pExtras = extras; }
+    // What the extras work on.
+    CListCtrl& ClientList() { return m_ListClients; }
+    CEdit& SsidField() { return m_EditSsid; }
+    CEdit& KeyField() { return m_EditKey; }
 
 protected:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -138,6 +146,7 @@ protected:
     CString m_strServiceGroup;
     std::vector<CString> m_UnreadableToldOf; // the unreadable connections a box has named, as it named them
     HICON m_hIcon;
+    CWindowExtras* m_pExtras; // not owned; null for the window as designed
     CSpinButtonCtrl m_SpinMaxClients;
     int m_nMaxClients;
     CListCtrl m_ListClients;

@@ -22,6 +22,8 @@ void CPondwickDlg::OnSysCommand(UINT id, LPARAM lParam) {
         dlgAbout.DoModal();
     } else if ((id & 0xFFF0) == IDM_DIAGNOSE) {
         pondwick::diagnosis::ShowDiagnosisBox(*this);
+    } else if (m_pExtras != nullptr && m_pExtras->OnSysCommand(id)) {
+        // One of the extras' items.
     } else {
         CDialog::OnSysCommand(id, lParam);
     }

@@ -56,6 +56,14 @@ BOOL CPondwickDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
         OnMessage<Self>(WM_TIMER, &Self::OnTimer),
         OnMessage<Self>(WM_HELP, &Self::OnHelp),
     };
+    if (m_pExtras != nullptr) {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if ((message == WM_CONTEXTMENU && m_pExtras->OnContextMenu(reinterpret_cast<HWND>(wParam), lParam)) ||
+            (message == WM_NOTIFY && header != nullptr && m_pExtras->OnNotify(*header))) {
+            *result = 0;
+            return TRUE;
+        }
+    }
     return DispatchMessageMap<Self>(*this, kMessageMap, message, wParam, lParam, result) ||
            CDialog::OnWndMsg(message, wParam, lParam, result);
 }
@@ -165,6 +173,9 @@ BOOL CPondwickDlg::OnInitDialog() {
         m_LinkShowPassword.SetWindowText(TEXT("<a>Show Password</a>"));
         InitClientList();
         SetTimer(kRefreshTimer, kRefreshPeriodMs, nullptr);
+        if (m_pExtras != nullptr) {
+            m_pExtras->OnInitialized();
+        }
     } while (false);
 
     // The status line stays hidden whatever happened above; the ON/OFF indicator is what the user reads.
@@ -208,6 +219,10 @@ void CPondwickDlg::ShowServiceOutOfReach() {
 }
 
 void CPondwickDlg::OnClose() {
+    if (m_pExtras != nullptr && m_pExtras->HideInsteadOfClosing()) {
+        ShowWindow(SW_HIDE);
+        return;
+    }
     // Notifications still queued must be swallowed from here on.
     m_bReady = false;
     RunConsoleTool(TEXT("netsh wlan set hostednetwork mode=disallow"));

@@ -43,6 +43,9 @@ void CPondwickDlg::OnTimer(UINT_PTR) {
             m_ListClients.SetItemText(row, 2, host);
         }
     }
+    if (m_pExtras != nullptr) {
+        m_pExtras->OnTimer();
+    }
     Default();
 }
 
@@ -57,6 +60,9 @@ void CPondwickDlg::OnStationJoined(CWlanDevice* device) {
     AddClientRow(device);
     const CString line = TEXT("Device \"") + device->m_strMacAddress + TEXT("\" joined the hosted network");
     LogActivity(line.c_str());
+    if (m_pExtras != nullptr) {
+        m_pExtras->OnStationJoined(*device);
+    }
 }
 
 void CPondwickDlg::AddClientRow(CWlanDevice* device) {
@@ -78,6 +84,9 @@ void CPondwickDlg::OnStationLeft(CWlanDevice* device) {
     // The wait for the resolver comes once the drain has asked every departing resolver to end, so that a
     // stop with many clients waits for them together, not one after another.
     kept->StopResolver();
+    if (m_pExtras != nullptr) {
+        m_pExtras->OnStationLeft(*kept);
+    }
     RemoveClientRow(kept);
     const CString line = TEXT("Device \"") + device->m_strMacAddress + TEXT("\" left the hosted network");
     LogActivity(line.c_str());

@@ -47,6 +47,40 @@ const ControlTemplate kMainControls[] = {
     {IDC_STATIC_STATUS, ControlKind::Static, TEXT(""), 82, 115, 152, 8, SS_RIGHT | WS_GROUP},
 };
 
+// The blocked devices, with their names where the history knows them.
+const ControlTemplate kBlockedControls[] = {
+    {IDC_LIST_DEVICES, ControlKind::ListView, nullptr, 7, 7, 226, 104,
+     WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_ALIGNLEFT, 0, TEXT("Blocked devices")},
+    {IDC_BTN_UNBLOCK, ControlKind::Button, TEXT("&Unblock"), 127, 117, 50, 14, WS_GROUP | WS_TABSTOP},
+    {IDCANCEL, ControlKind::Button, TEXT("Close"), 183, 117, 50, 14, WS_TABSTOP},
+};
+
+// Every device that has joined, with what is known of it.
+const ControlTemplate kHistoryControls[] = {
+    {IDC_LIST_DEVICES, ControlKind::ListView, nullptr, 7, 7, 346, 124,
+     WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_ALIGNLEFT, 0, TEXT("Devices seen")},
+    {IDC_BTN_RENAME, ControlKind::Button, TEXT("&Rename..."), 7, 137, 50, 14, WS_GROUP | WS_TABSTOP},
+    {IDC_BTN_FORGET, ControlKind::Button, TEXT("&Forget"), 61, 137, 50, 14, WS_TABSTOP},
+    {IDC_BTN_CLEAR, ControlKind::Button, TEXT("C&lear..."), 115, 137, 50, 14, WS_TABSTOP},
+    {IDCANCEL, ControlKind::Button, TEXT("Close"), 303, 137, 50, 14, WS_TABSTOP},
+};
+
+// The user's own name for a device.
+const ControlTemplate kRenameControls[] = {
+    {IDC_STATIC, ControlKind::Static, TEXT("&Name:"), 7, 9, 30, 8, SS_RIGHT | WS_GROUP},
+    {IDC_EDIT_LABEL, ControlKind::Edit, nullptr, 40, 7, 153, 14, kEdit},
+    {IDOK, ControlKind::Button, TEXT("OK"), 89, 41, 50, 14, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP},
+    {IDCANCEL, ControlKind::Button, TEXT("Cancel"), 143, 41, 50, 14, WS_TABSTOP},
+};
+
+// The network's QR code, with its name and key in text while the box is open.
+const ControlTemplate kQrControls[] = {
+    {IDC_STATIC_QR, ControlKind::Static, nullptr, 7, 7, 200, 186, SS_BITMAP, 0,
+     TEXT("QR code of the network")},
+    {IDC_STATIC_QR_TEXT, ControlKind::Static, nullptr, 7, 197, 200, 18, SS_LEFT | SS_NOPREFIX},
+    {IDOK, ControlKind::Button, TEXT("Close"), 157, 219, 50, 14, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP},
+};
+
 const ui::DialogTemplate kDialogs[] = {
     {IDD_ABOUTBOX, TEXT("About Pondwick"), 0, 0, 170, 62,
      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS, 0, TEXT("MS Shell Dlg"),
@@ -55,6 +89,18 @@ const ui::DialogTemplate kDialogs[] = {
      WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | DS_SETFONT |
          DS_FIXEDSYS,
      WS_EX_APPWINDOW, TEXT("MS Shell Dlg"), 8, kMainControls},
+    {IDD_BLOCKED_DEVICES, TEXT("Blocked Devices"), 0, 0, 240, 138,
+     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS, 0, TEXT("MS Shell Dlg"),
+     8, kBlockedControls},
+    {IDD_DEVICE_HISTORY, TEXT("Device History"), 0, 0, 360, 158,
+     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS, 0, TEXT("MS Shell Dlg"),
+     8, kHistoryControls},
+    {IDD_RENAME_DEVICE, TEXT("Rename Device"), 0, 0, 200, 62,
+     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS, 0, TEXT("MS Shell Dlg"),
+     8, kRenameControls},
+    {IDD_QR_CODE, TEXT("Join by QR Code"), 0, 0, 214, 240,
+     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS, 0, TEXT("MS Shell Dlg"),
+     8, kQrControls},
 };
 
 } // namespace

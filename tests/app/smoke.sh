@@ -5,9 +5,11 @@ set -euo pipefail
 program=$1
 output=$2
 control=$3
-# A simulated machine of this run's own; the service the program starts there ends with the run.
+# A simulated machine of this run's own, and its own data folder for the device history; the service the
+# program starts there ends with the run.
 work=$(mktemp -d)
 export PONDWICK_SIM_DIR="$work/sim" PONDWICK_POLICY_ROOT="$work/policy" XDG_CONFIG_HOME="$work/config"
+export XDG_DATA_HOME="$work/data"
 mkdir -m 700 "$PONDWICK_SIM_DIR"
 trap '"$control" stop >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 rm -f "$output"

@@ -25,6 +25,8 @@ export PONDWICK_SIM_DIR="$work/sim"
 export PONDWICK_POLICY_ROOT="$work/policy"
 # The settings folder too, where the program keeps the default key it makes for a computer.
 export XDG_CONFIG_HOME="$work/config"
+# And the data folder, where the window keeps its device history.
+export XDG_DATA_HOME="$work/data"
 mkdir -m 700 "$PONDWICK_SIM_DIR"
 log="$work/program.log"
 rm -f "$output"

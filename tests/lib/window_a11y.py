@@ -70,8 +70,9 @@ def client_rows(window):
         return None
     table = tables[0].queryTable()
     rows = []
+    # The list's own columns (MAC, IP, host name); the usage columns after them change every second.
     for row in range(table.nRows):
-        rows.append([table.getAccessibleAt(row, column).name for column in range(table.nColumns)])
+        rows.append([table.getAccessibleAt(row, column).name for column in range(min(3, table.nColumns))])
     return rows
 
 

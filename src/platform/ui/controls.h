@@ -14,7 +14,11 @@ public:
     UINT GetLimitText() const;
 };
 
-class CStatic : public CWnd {};
+class CStatic : public CWnd {
+public:
+    // A static with SS_BITMAP: shows the image at its size, centred; an empty image shows none.
+    void SetImage(const GreyImage& image);
+};
 
 class CButton : public CWnd {
 public:
@@ -69,6 +73,13 @@ public:
     int GetItemCount() const;
     // The first item from `start + 1` on whose data is `data`, or -1.
     int FindItemByData(DWORD_PTR data, int start = -1) const;
+    // The next item after `start` (-1: from the first) with the state `flags` asks for (LVNI_SELECTED), or
+    // -1.
+    int GetNextItem(int start, int flags) const;
+    // Sets the bits of `mask` (LVIS_SELECTED, LVIS_FOCUSED) to those of `state`.
+    BOOL SetItemState(int item, UINT state, UINT mask);
+    // The item's whole row (LVIR_BOUNDS) in the list's client coordinates.
+    BOOL GetItemRect(int item, RECT* rect, UINT code) const;
     DWORD SetExtendedStyle(DWORD exStyle);
     DWORD GetExtendedStyle() const;
 };

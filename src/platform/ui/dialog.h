@@ -2,6 +2,7 @@
 // code lives here.
 #pragma once
 
+#include "platform/ui/dialog_template.h"
 #include "platform/ui/wnd.h"
 
 #include <memory>
@@ -23,6 +24,11 @@ public:
     void EndDialog(int result);
 
     UINT GetTemplateId() const { return m_templateId; }
+
+    // Window thread, while the dialog runs: adds a control made from `control` (dialog units, as in a
+    // template) after the control `afterId` in the tab order, for a feature that joins a designed window.
+    // FALSE when there is no such control or the id is taken. Attach a wrapper with DDX_Control.
+    BOOL AddControl(const pondwick::ui::ControlTemplate& control, int afterId);
 
 protected:
     // Binds the controls (UpdateData with FALSE). TRUE lets the framework put the focus on the first tab

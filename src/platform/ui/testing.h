@@ -26,9 +26,12 @@ bool ProcessMessagesUntil(const std::function<bool()>& done, int limitMs = 20000
 // Whether EndDialog has been called on the running dialog.
 bool HasEnded(const CDialog& dialog);
 
-enum class Key { Enter, Escape, Tab, ShiftTab, Up, Down, F1 };
+enum class Key { Enter, Escape, Tab, ShiftTab, Up, Down, F1, Menu, ShiftF10 };
 // Delivers the key to the window that has the focus in `dialog`, as the user's keyboard would.
 void PressKey(CDialog& dialog, Key key);
+// A click of the right button on a row of a list view, as the mouse makes it: the row is selected and the
+// list asked for its context menu.
+void RightClickRow(CWnd& list, int row);
 // A click on the link of a link control, the middle of a button, or an arrow of an up-down control.
 void ClickLink(CWnd& link);
 void ClickButton(CWnd& button);
@@ -76,6 +79,10 @@ Metrics DialogMetrics(const CDialog& dialog);
 std::vector<CString> WindowMenuItems(const CDialog& dialog);
 // Chooses an item of the window menu by its text.
 bool ChooseWindowMenuItem(CDialog& dialog, const CString& text);
+// The flags (MF_CHECKED, MF_GRAYED) of the window menu's item with that text; -1 when there is none.
+long WindowMenuItemFlags(const CDialog& dialog, const CString& text);
+// The grey image a static with SS_BITMAP shows: width and pixels; width 0 when it shows none.
+GreyImage ShownImage(const CWnd& staticControl);
 // The sizes of the images in the icon handle.
 std::vector<int> IconSizes(HICON icon);
 

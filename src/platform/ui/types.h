@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The system's text type: UTF-16, counted in code units.
 using CString = WString;
@@ -60,6 +61,9 @@ inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_ICONERASEBKGND = 0x0027;
 inline constexpr UINT WM_QUERYDRAGICON = 0x0037;
 inline constexpr UINT WM_NOTIFY = 0x004E;
+// wParam: the window clicked (or with the focus, from the keyboard); lParam: the screen point, packed as
+// MAKELPARAM(x, y), or -1 when the keyboard asked (the menu key, Shift+F10).
+inline constexpr UINT WM_CONTEXTMENU = 0x007B;
 // F1 in a dialog; lParam would carry the help request's details, which no handler here reads, so it is 0.
 inline constexpr UINT WM_HELP = 0x0053;
 inline constexpr UINT WM_SETICON = 0x0080;
@@ -85,6 +89,8 @@ inline constexpr UINT NM_CLICK = static_cast<UINT>(-2);
 // Command identifiers.
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
 
 // System commands.
 inline constexpr UINT SC_MINIMIZE = 0xF020;
@@ -97,6 +103,8 @@ inline constexpr UINT IMAGE_ICON = 1;
 inline constexpr UINT LR_DEFAULTCOLOR = 0;
 
 inline constexpr UINT MB_OK = 0x00000000;
+inline constexpr UINT MB_YESNO = 0x00000004;
+inline constexpr UINT MB_ICONQUESTION = 0x00000020;
 inline constexpr UINT MB_ICONERROR = 0x00000010;
 inline constexpr UINT MB_ICONEXCLAMATION = 0x00000030;
 inline constexpr UINT MB_ICONINFORMATION = 0x00000040;
@@ -110,7 +118,14 @@ inline constexpr int SM_CXICON = 11;
 inline constexpr int SM_CYICON = 12;
 
 inline constexpr UINT MF_STRING = 0x0000;
+inline constexpr UINT MF_ENABLED = 0x0000;
+inline constexpr UINT MF_UNCHECKED = 0x0000;
+inline constexpr UINT MF_GRAYED = 0x0001;
+inline constexpr UINT MF_CHECKED = 0x0008;
 inline constexpr UINT MF_SEPARATOR = 0x0800;
+inline constexpr UINT MF_BYCOMMAND = 0x0000;
+inline constexpr UINT TPM_LEFTALIGN = 0x0000;
+inline constexpr UINT TPM_RETURNCMD = 0x0100;
 
 // Window styles.
 inline constexpr DWORD WS_POPUP = 0x80000000;
@@ -135,6 +150,8 @@ inline constexpr DWORD SS_LEFT = 0x0000;
 inline constexpr DWORD SS_CENTER = 0x0001;
 inline constexpr DWORD SS_RIGHT = 0x0002;
 inline constexpr DWORD SS_ICON = 0x0003;
+// A static showing an image the program sets (CStatic::SetImage), centred in the control.
+inline constexpr DWORD SS_BITMAP = 0x000E;
 inline constexpr DWORD SS_TYPEMASK = 0x001F;
 inline constexpr DWORD SS_NOPREFIX = 0x0080;
 
@@ -158,9 +175,23 @@ inline constexpr DWORD LVS_ALIGNLEFT = 0x0800;
 inline constexpr DWORD LVS_EX_GRIDLINES = 0x0001;
 inline constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
 inline constexpr int LVCFMT_LEFT = 0;
+inline constexpr int LVCFMT_RIGHT = 1;
+inline constexpr int LVNI_ALL = 0x0000;
+inline constexpr int LVNI_SELECTED = 0x0002;
+inline constexpr UINT LVIS_FOCUSED = 0x0001;
+inline constexpr UINT LVIS_SELECTED = 0x0002;
+inline constexpr int LVIR_BOUNDS = 0;
 
 inline constexpr int CB_ERR = -1;
 #endif
+
+// An image in 8-bit grey (0 black, 255 white), rows top down, for a static with SS_BITMAP.
+struct GreyImage {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> pixels; // width * height
+    bool operator==(const GreyImage&) const = default;
+};
 
 // The id of controls that are never addressed.
 inline constexpr int IDC_STATIC = -1;

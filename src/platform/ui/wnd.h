@@ -46,6 +46,8 @@ public:
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
     void GetClientRect(RECT* rect) const;
+    // From this window's client coordinates to the screen's.
+    void ClientToScreen(RECT* rect) const;
     void SetIcon(HICON icon, BOOL big);
     // Blocking: runs the message's handling on the calling (window) thread before returning.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);

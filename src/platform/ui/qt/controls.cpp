@@ -5,7 +5,10 @@
 #include "platform/ui/qt/peer.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTableWidget>
 
 using pondwick::ui::ControlKind;
@@ -52,6 +55,27 @@ void CEdit::SetLimitText(UINT max) {
 UINT CEdit::GetLimitText() const {
     auto* edit = As<QLineEdit>(*this, ControlKind::Edit);
     return edit != nullptr ? static_cast<UINT>(edit->maxLength()) : 0;
+}
+
+void CStatic::SetImage(const GreyImage& image) {
+    WidgetPeer* peer = PeerOf(*this, ControlKind::Static);
+    if (peer == nullptr || (peer->Style() & SS_TYPEMASK) != SS_BITMAP) {
+        return;
+    }
+    peer->image = image;
+    auto* label = static_cast<QLabel*>(peer->Widget());
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() !=
+            static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
+        peer->image = {};
+        label->clear();
+        return;
+    }
+    // QImage only borrows the pixels; the copy into the pixmap is made before they go.
+    const QImage grey(peer->image.pixels.data(), image.width, image.height, image.width,
+                      QImage::Format_Grayscale8);
+    label->setPixmap(QPixmap::fromImage(grey));
+    label->setAlignment(Qt::AlignCenter);
 }
 
 HICON CButton::SetIcon(HICON icon) {
@@ -307,6 +331,52 @@ int CListCtrl::FindItemByData(DWORD_PTR data, int start) const {
         }
     }
     return -1;
+}
+
+int CListCtrl::GetNextItem(int start, int flags) const {
+    auto* table = As<QTableWidget>(*this, ControlKind::ListView);
+    if (table == nullptr) {
+        return -1;
+    }
+    for (int item = std::max(start + 1, 0); item < table->rowCount(); ++item) {
+        // Without full-row selection a click selects the cell clicked; the item is its row.
+        if ((flags & LVNI_SELECTED) == 0 ||
+            table->selectionModel()->rowIntersectsSelection(item, QModelIndex())) {
+            return item;
+        }
+    }
+    return -1;
+}
+
+BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
+    auto* table = As<QTableWidget>(*this, ControlKind::ListView);
+    if (table == nullptr || item < 0 || item >= table->rowCount()) {
+        return FALSE;
+    }
+    const QModelIndex index = table->model()->index(item, 0);
+    if ((mask & LVIS_SELECTED) != 0) {
+        table->selectionModel()->select(
+            index,
+            ((state & LVIS_SELECTED) != 0 ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                QItemSelectionModel::Rows);
+    }
+    if ((mask & LVIS_FOCUSED) != 0 && (state & LVIS_FOCUSED) != 0) {
+        table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+    return TRUE;
+}
+
+BOOL CListCtrl::GetItemRect(int item, RECT* rect, UINT) const {
+    auto* table = As<QTableWidget>(*this, ControlKind::ListView);
+    if (table == nullptr || rect == nullptr || item < 0 || item >= table->rowCount() ||
+        table->columnCount() == 0) {
+        return FALSE;
+    }
+    QRect row = table->visualRect(table->model()->index(item, 0))
+                    .united(table->visualRect(table->model()->index(item, table->columnCount() - 1)));
+    row.translate(table->viewport()->pos() - table->contentsRect().topLeft());
+    *rect = RECT{row.left(), row.top(), row.right() + 1, row.bottom() + 1};
+    return TRUE;
 }
 
 DWORD CListCtrl::SetExtendedStyle(DWORD exStyle) {

@@ -43,6 +43,10 @@ INT_PTR RunDialog(CDialog& dialog, CWnd* owner) {
 
 } // namespace pondwick::ui::detail
 
+BOOL CDialog::AddControl(const pondwick::ui::ControlTemplate& control, int afterId) {
+    return m_dialogPeer != nullptr && m_dialogPeer->AddControl(control, afterId) != nullptr ? TRUE : FALSE;
+}
+
 void CDialog::EndDialog(int result) {
     if (m_dialogPeer != nullptr) {
         m_dialogPeer->End(result);

@@ -6,6 +6,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/qt/icon.h"
+#include "platform/ui/qt/menu.h"
 #include "platform/ui/qt/widgets.h"
 
 #include <QApplication>
@@ -136,6 +137,24 @@ void DialogPeer::CreateControls() {
     QString lastLabel;
     WidgetPeer* previous = nullptr;
     for (const ControlTemplate& control : m_template.controls) {
+        previous = &CreateControl(control, previous, lastLabel);
+    }
+}
+
+WidgetPeer* DialogPeer::AddControl(const ControlTemplate& control, int afterId) {
+    WidgetPeer* after = Control(afterId);
+    if (after == nullptr || control.id == IDC_STATIC || Control(control.id) != nullptr) {
+        return nullptr;
+    }
+    QString lastLabel;
+    WidgetPeer& created = CreateControl(control, nullptr, lastLabel);
+    QWidget::setTabOrder(after->Widget(), created.Widget());
+    return &created;
+}
+
+WidgetPeer& DialogPeer::CreateControl(const ControlTemplate& control, WidgetPeer* previous,
+                                      QString& lastLabel) {
+    {
         QWidget* widget = nullptr;
         const int id = control.id;
         std::unique_ptr<WidgetPeer> peer;
@@ -199,6 +218,17 @@ void DialogPeer::CreateControls() {
             table->setWordWrap(false);
             table->setFrameShape((control.style & WS_BORDER) != 0 ? QFrame::StyledPanel : QFrame::NoFrame);
             table->verticalHeader()->setDefaultSectionSize(QFontMetrics(m_window->font()).height() + 4);
+            auto* menuFilter = new ContextMenuFilter(table, [this, id](std::optional<QPoint> at) {
+                if (WidgetPeer* list = Control(id); list != nullptr && !m_tearingDown) {
+                    const LPARAM point =
+                        at.has_value() ? MAKELPARAM(static_cast<WORD>(at->x()), static_cast<WORD>(at->y()))
+                                       : -1;
+                    Deliver(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list->Hwnd()), point);
+                }
+            });
+            // The mouse's request reaches the rows' area, the keyboard's the view that has the focus.
+            table->installEventFilter(menuFilter);
+            table->viewport()->installEventFilter(menuFilter);
             widget = table;
             break;
         }
@@ -277,7 +307,7 @@ void DialogPeer::CreateControls() {
             lastLabel = StripMnemonics(created.Text());
         }
         widget->show();
-        previous = &created;
+        return created;
     }
 }
 
@@ -417,14 +447,7 @@ void DialogPeer::ShowWindowMenu(const QPoint& globalPos) {
         return;
     }
     QMenu menu(m_window);
-    for (const CMenu::Item& item : items) {
-        if ((item.flags & MF_SEPARATOR) != 0) {
-            menu.addSeparator();
-            continue;
-        }
-        const UINT_PTR id = item.id;
-        menu.addAction(ToQString(item.text), m_window, [this, id] { Deliver(WM_SYSCOMMAND, id, 0); });
-    }
+    FillMenu(menu, items, [this](UINT_PTR id) { Deliver(WM_SYSCOMMAND, id, 0); });
     menu.exec(globalPos); // blocking: the menu's own loop
 }
 

@@ -59,6 +59,9 @@ public:
     bool Ended() const { return m_ended; }
 
     WidgetPeer* Control(int id) const;
+    // Makes a control of the template's kind in the running dialog, after `afterId` in the tab order. Null
+    // when there is no such control to follow or the id is taken.
+    WidgetPeer* AddControl(const ControlTemplate& control, int afterId);
     const std::vector<std::unique_ptr<WidgetPeer>>& Controls() const { return m_controls; }
     CDialog& Owner() const { return m_owner; }
     const DialogTemplate& Template() const { return m_template; }
@@ -77,6 +80,9 @@ public:
 
 private:
     void CreateControls();
+    // `previous` is the control before it in the template (an up-down's buddy); `lastLabel` the text of the
+    // last label, which names the controls after it.
+    WidgetPeer& CreateControl(const ControlTemplate& control, WidgetPeer* previous, QString& lastLabel);
 
     CDialog& m_owner;
     const DialogTemplate& m_template;

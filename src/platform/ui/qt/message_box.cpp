@@ -60,14 +60,26 @@ int ShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     case MB_ICONINFORMATION:
         icon = QMessageBox::Information;
         break;
+    case MB_ICONQUESTION:
+        icon = QMessageBox::Question;
+        break;
     default:
         break;
     }
+    const bool yesNo = (type & 0x0F) == MB_YESNO;
     QMessageBox box(icon,
                     caption != nullptr ? pondwick::ui::detail::ToQString(caption) : QStringLiteral("Error"),
-                    pondwick::ui::detail::ToQString(body), QMessageBox::Ok, ownerWidget);
+                    pondwick::ui::detail::ToQString(body),
+                    yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, ownerWidget);
+    if (yesNo) {
+        // The safe answer is the one Enter gives.
+        box.setDefaultButton(QMessageBox::No);
+    }
     box.setWindowModality(Qt::ApplicationModal);
-    box.exec(); // blocking: the box's own modal loop
+    const int pressed = box.exec(); // blocking: the box's own modal loop
+    if (yesNo) {
+        return pressed == QMessageBox::Yes ? IDYES : IDNO;
+    }
     return IDOK;
 }
 

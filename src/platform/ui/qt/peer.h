@@ -54,6 +54,8 @@ public:
     CString linkMarkup;
     // Button with BS_ICON, static with SS_ICON.
     HICON icon = nullptr;
+    // Static with SS_BITMAP.
+    GreyImage image;
     // Up-down.
     int lower = 0;
     int upper = 100;

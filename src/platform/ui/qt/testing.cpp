@@ -13,13 +13,16 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTimer>
 
 namespace pondwick::ui::test {
@@ -105,6 +108,17 @@ void PressKey(CDialog& dialog, Key key) {
         break;
     case Key::Down:
         code = Qt::Key_Down;
+        break;
+    case Key::Menu: {
+        // The desktop turns the menu key into a menu request to the focused widget before any key event.
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                                  target->mapToGlobal(QPoint(0, 0)));
+        QApplication::sendEvent(target, &request);
+        return;
+    }
+    case Key::ShiftF10:
+        code = Qt::Key_F10;
+        modifiers = Qt::ShiftModifier;
         break;
     }
     // The focused control sees the key first, as it does from the keyboard: a control that keeps Tab for
@@ -252,6 +266,42 @@ std::vector<CString> WindowMenuItems(const CDialog& dialog) {
         }
     }
     return items;
+}
+
+long WindowMenuItemFlags(const CDialog& dialog, const CString& text) {
+    detail::DialogPeer* peer = PeerOf(dialog);
+    if (peer != nullptr) {
+        for (const CMenu::Item& item : peer->WindowMenu()) {
+            if ((item.flags & MF_SEPARATOR) == 0 && item.text == text) {
+                return static_cast<long>(item.flags & (MF_CHECKED | MF_GRAYED));
+            }
+        }
+    }
+    return -1;
+}
+
+GreyImage ShownImage(const CWnd& staticControl) {
+    detail::WidgetPeer* peer = PeerOf(staticControl);
+    return peer != nullptr ? peer->image : GreyImage{};
+}
+
+void RightClickRow(CWnd& list, int row) {
+    detail::WidgetPeer* peer = PeerOf(list);
+    auto* table = peer != nullptr ? qobject_cast<QTableWidget*>(peer->Widget()) : nullptr;
+    if (table == nullptr || row < 0 || row >= table->rowCount()) {
+        return;
+    }
+    // The view lays out its rows in posted work of its own.
+    QCoreApplication::processEvents();
+    const QPoint at = table->visualRect(table->model()->index(row, 0)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, table->viewport()->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, table->viewport()->mapToGlobal(at), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &release);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(table->viewport(), &request);
 }
 
 bool ChooseWindowMenuItem(CDialog& dialog, const CString& text) {

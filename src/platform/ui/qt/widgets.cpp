@@ -146,6 +146,28 @@ bool ArrowKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+ContextMenuFilter::ContextMenuFilter(QObject* parent, std::function<void(std::optional<QPoint>)> onRequest)
+    : QObject(parent), m_onRequest(std::move(onRequest)) {}
+
+bool ContextMenuFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ContextMenu) {
+        const auto* request = static_cast<QContextMenuEvent*>(event);
+        m_onRequest(request->reason() == QContextMenuEvent::Keyboard ? std::nullopt
+                                                                     : std::optional(request->globalPos()));
+        return true;
+    }
+    // The toolkit makes a menu request of the menu key only; Shift+F10 asks the same on the desktop whose
+    // controls the framework stands in for.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+            m_onRequest(std::nullopt);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 DialogWidget::DialogWidget(DialogPeer& peer, QWidget* owner, Qt::WindowFlags flags)
     : QDialog(owner, flags), m_peer(peer) {}
 

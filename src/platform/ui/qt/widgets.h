@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QDialog>
 #include <QEvent>
@@ -54,6 +55,19 @@ protected:
 
 private:
     std::function<void(int)> m_onStep;
+};
+
+// Turns the toolkit's context-menu requests on a control (the right button, the menu key, Shift+F10) into
+// the call that delivers WM_CONTEXTMENU: the screen point for the mouse, nullopt for the keyboard.
+class ContextMenuFilter final : public QObject {
+public:
+    ContextMenuFilter(QObject* parent, std::function<void(std::optional<QPoint>)> onRequest);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<void(std::optional<QPoint>)> m_onRequest;
 };
 
 // The dialog's window: turns the toolkit's events into the dialog's messages.

@@ -163,6 +163,19 @@ void CWnd::GetClientRect(RECT* rect) const {
     rect->bottom = std::max(0, client.height());
 }
 
+void CWnd::ClientToScreen(RECT* rect) const {
+    QWidget* widget = m_peer != nullptr ? m_peer->Widget() : nullptr;
+    if (rect == nullptr || widget == nullptr) {
+        return;
+    }
+    const auto* frame = qobject_cast<const QFrame*>(widget);
+    const QPoint origin = widget->mapToGlobal(frame != nullptr ? frame->contentsRect().topLeft() : QPoint());
+    rect->left += origin.x();
+    rect->right += origin.x();
+    rect->top += origin.y();
+    rect->bottom += origin.y();
+}
+
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return m_peer != nullptr ? m_peer->Send(message, wParam, lParam) : 0;
 }

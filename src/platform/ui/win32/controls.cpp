@@ -245,6 +245,37 @@ int CListCtrl::FindItemByData(DWORD_PTR data, int start) const {
         SendMessageW(m_hWnd, LVM_FINDITEMW, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(&find)));
 }
 
+int CListCtrl::GetNextItem(int start, int flags) const {
+    return m_hWnd != nullptr
+               ? static_cast<int>(SendMessageW(m_hWnd, LVM_GETNEXTITEM, static_cast<WPARAM>(start),
+                                               MAKELPARAM(static_cast<WORD>(flags), 0)))
+               : -1;
+}
+
+BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
+    if (m_hWnd == nullptr || item < 0) {
+        return FALSE;
+    }
+    LVITEMW lvi{};
+    lvi.state = state;
+    lvi.stateMask = mask;
+    return SendMessageW(m_hWnd, LVM_SETITEMSTATE, static_cast<WPARAM>(item),
+                        reinterpret_cast<LPARAM>(&lvi)) != 0
+               ? TRUE
+               : FALSE;
+}
+
+BOOL CListCtrl::GetItemRect(int item, RECT* rect, UINT code) const {
+    if (m_hWnd == nullptr || rect == nullptr || item < 0) {
+        return FALSE;
+    }
+    rect->left = static_cast<LONG>(code);
+    return SendMessageW(m_hWnd, LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(rect)) !=
+                   0
+               ? TRUE
+               : FALSE;
+}
+
 DWORD CListCtrl::SetExtendedStyle(DWORD exStyle) {
     return static_cast<DWORD>(Send(m_hWnd, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(exStyle), 0));
 }

@@ -162,6 +162,13 @@ void PressKey(CDialog& dialog, Key key) {
     case Key::Down:
         code = VK_DOWN;
         break;
+    case Key::Menu:
+        code = VK_APPS;
+        break;
+    case Key::ShiftF10:
+        code = VK_F10;
+        shift = true;
+        break;
     }
     // The dialog reads Shift from the thread's keyboard state, which is held down around the key only.
     BYTE keys[256] = {};

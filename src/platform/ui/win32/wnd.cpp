@@ -105,6 +105,12 @@ void CWnd::GetClientRect(RECT* rect) const {
     }
 }
 
+void CWnd::ClientToScreen(RECT* rect) const {
+    if (rect != nullptr && m_hWnd != nullptr) {
+        MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(rect), 2);
+    }
+}
+
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return m_hWnd != nullptr ? SendMessageW(m_hWnd, message, wParam, lParam) : 0;
 }
