@@ -65,6 +65,10 @@ void WindowExtras::OnInitialized() {
             }
         });
     m_usage->AddColumns();
+    // The list and the window grow by the added columns, so that a device's counters show beside its
+    // addresses without scrolling; every control keeps its place.
+    m_window.ClientList().GrowWindow(m_usage->AddedWidth(), 0);
+    m_window.GrowWindow(m_usage->AddedWidth(), 0);
     m_menu = std::make_unique<DeviceMenu>(m_window.ClientList(), m_window, m_environment.actions,
                                           [this](const CString& line) { Log(line); });
     if (m_memory) {

@@ -31,13 +31,13 @@ const WCHAR* UsageColumns::NotCountedText() {
 void UsageColumns::AddColumns() {
     CRect rect;
     m_list.GetClientRect(&rect);
-    // Narrower than the list's own three, whose widths fill the list: these are reached by scrolling when
-    // the window is at its designed size.
+    // Narrower than the list's own three, whose widths fill the list.
     const int width = (rect.right - rect.left) / 4;
     m_list.InsertColumn(kReceived, TEXT("Received"), LVCFMT_LEFT, width);
     m_list.InsertColumn(kSent, TEXT("Sent"), LVCFMT_LEFT, width);
     m_list.InsertColumn(kRate, TEXT("Rate"), LVCFMT_LEFT, width);
     m_list.InsertColumn(kConnected, TEXT("Connected"), LVCFMT_LEFT, width);
+    m_addedWidth = 4 * width;
 }
 
 UsageColumns::Device* UsageColumns::Find(const devices::MacAddress& mac) {

@@ -33,6 +33,8 @@ public:
     UsageColumns(CListCtrl& list, bool counted, Query query, Clock clock, OnMoved onMoved);
 
     void AddColumns();
+    // How much wider the list must be to show the added columns beside its own, in pixels.
+    int AddedWidth() const { return m_addedWidth; }
     void OnJoined(const devices::MacAddress& mac);
     void OnLeft(const devices::MacAddress& mac);
     // The refresh timer: asks the machine once a period and rewrites the cells. Blocks for the machine's
@@ -68,6 +70,7 @@ private:
     std::chrono::steady_clock::time_point m_lastReading{}; // the last reading the machine gave
     std::chrono::steady_clock::time_point m_lastAsked{};
     bool m_everShown = false;
+    int m_addedWidth = 0;
     bool m_lastFailed = false;
 };
 

@@ -63,7 +63,8 @@ key Down Down Right Right Right Right Right Right
 key shift+F10
 sleep 0.5
 # The window and its menu, without the empty screen around them.
-scrot --overwrite --autoselect 30,20,390,420 "$output"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+scrot --overwrite --autoselect "30,20,$((WIDTH + 20)),420" "$output"
 
 if [ -n "$qr" ]; then
     # Escape leaves the menu; Shift+Tab walks back from the list over Stop and Clear Fields to the QR link,

@@ -48,7 +48,7 @@ write_config "$T/hostd.conf"
 start_hostd "$T/hostd.conf"
 fwd_before="$(forwarding up0)$(forwarding hs0)"
 
-export PONDWICK_POLICY_ROOT="$T/policy" XDG_CONFIG_HOME="$T/config"
+export PONDWICK_POLICY_ROOT="$T/policy" XDG_CONFIG_HOME="$T/config" XDG_DATA_HOME="$T/data"
 # The toolkit exposes its accessibility tree without waiting for a screen reader to ask.
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 PONDWICK_ENVIRONMENT=linux PONDWICK_HOSTD_SOCKET="$SOCK" PONDWICK_DEBUG=1 \
     "$BUILD/src/app/pondwick" 2>"$log" &

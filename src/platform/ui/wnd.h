@@ -46,6 +46,9 @@ public:
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
     void GetClientRect(RECT* rect) const;
+    // Makes the window (or control) wider and taller by that many pixels, its top-left corner staying where
+    // it is.
+    void GrowWindow(int dx, int dy);
     // From this window's client coordinates to the screen's.
     void ClientToScreen(RECT* rect) const;
     void SetIcon(HICON icon, BOOL big);

@@ -136,6 +136,18 @@ void CWnd::InvalidateRect(const RECT* rect, BOOL) {
     }
 }
 
+void CWnd::GrowWindow(int dx, int dy) {
+    if (QWidget* widget = m_peer != nullptr ? m_peer->Widget() : nullptr; widget != nullptr) {
+        const QSize size = widget->size() + QSize(dx, dy);
+        // A window of fixed size keeps a fixed size, the new one.
+        if (widget->minimumSize() == widget->maximumSize()) {
+            widget->setFixedSize(size);
+        } else {
+            widget->resize(size);
+        }
+    }
+}
+
 void CWnd::GetClientRect(RECT* rect) const {
     if (rect == nullptr) {
         return;

@@ -95,6 +95,14 @@ void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
     }
 }
 
+void CWnd::GrowWindow(int dx, int dy) {
+    RECT rect{};
+    if (m_hWnd != nullptr && ::GetWindowRect(m_hWnd, &rect)) {
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, rect.right - rect.left + dx, rect.bottom - rect.top + dy,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 void CWnd::GetClientRect(RECT* rect) const {
     if (rect == nullptr) {
         return;
