@@ -6,6 +6,8 @@ Usage: window_a11y.py COMMAND [ARGS]   (run with the system's python3, which has
   indicator TEXT             waits until the ON/OFF indicator reads TEXT
   rows COUNT [filled]        waits until the client list has COUNT rows (with IP and host name filled in);
                              prints the rows, one a line, cells separated by tabs
+  amount MAC COLUMN LOW HIGH waits until the row of MAC shows in COLUMN (0-based) an amount ("1.05 MB") of
+                             LOW to HIGH bytes; prints the cell
   boxes                      prints the text of every open message box, one a line
   enabled NAME yes|no        waits until the button NAME is enabled (yes) or disabled (no)
 
@@ -74,6 +76,29 @@ def client_rows(window):
     for row in range(table.nRows):
         rows.append([table.getAccessibleAt(row, column).name for column in range(min(3, table.nColumns))])
     return rows
+
+
+def row_of(window, mac):
+    tables = descendants(window, lambda n: n.getRole() == pyatspi.ROLE_TABLE and n.name == "Clients:")
+    if not tables:
+        return None
+    table = tables[0].queryTable()
+    for row in range(table.nRows):
+        if table.getAccessibleAt(row, 0).name == mac:
+            return [table.getAccessibleAt(row, column).name for column in range(table.nColumns)]
+    return None
+
+
+# The window writes amounts with decimal prefixes, three significant digits at most.
+UNITS = {"B": 1, "kB": 10**3, "MB": 10**6, "GB": 10**9, "TB": 10**12}
+
+
+def amount_of(text):
+    number, _, unit = text.partition(" ")
+    try:
+        return float(number) * UNITS[unit]
+    except (ValueError, KeyError):
+        return None
 
 
 def box_texts():
@@ -170,6 +195,20 @@ def main(argv):
 
         wait("'%s' %s" % (args[0], "enabled" if args[1] == "yes" else "disabled"), reads,
              lambda: state.get("last"))
+    elif command == "amount" and len(args) == 4:
+        mac, column, low, high = args[0], int(args[1]), float(args[2]), float(args[3])
+        state = {}
+
+        def reads():
+            row = row_of(main_window(), mac)
+            state["last"] = row
+            if row is None or len(row) <= column:
+                return None
+            value = amount_of(row[column])
+            return row[column] if value is not None and low <= value <= high else None
+
+        print(wait("the row of %s to show %d to %d bytes in column %d" % (mac, low, high, column), reads,
+                   lambda: state.get("last")))
     elif command == "boxes":
         for text in box_texts():
             print(text)

@@ -87,6 +87,19 @@ boxes=$(a11y boxes)
 seen=$(nat_peer 1 "$(left)")
 [ "$seen" = 198.51.100.2 ] || fail "the fake host saw the device's connection come from '$seen', not 198.51.100.2"
 
+# What a device downloads through the shared connection shows in its row's Received cell, within 5 %.
+down=1000000
+ip netns exec "$P-up" socat TCP-LISTEN:9001,bind=203.0.113.10,reuseaddr SYSTEM:"head -c $down /dev/zero" &
+listener=$!
+await_ok "$(left)" "the fake host to listen" in_ns up sh -c "ss -ltn | grep -q 203.0.113.10:9001" ||
+    fail "the fake host does not listen"
+got=$(ip netns exec "$P-d1" socat -T 5 -u TCP:203.0.113.10:9001 - | wc -c)
+kill "$listener" 2>/dev/null || true
+wait "$listener" 2>/dev/null || true
+[ "$got" -eq "$down" ] || fail "device 1 downloaded $got bytes, not $down"
+a11y amount 02-AA-00-00-00-01 3 $((down * 95 / 100)) $((down * 105 / 100)) >/dev/null ||
+    fail "device 1's Received cell does not show its $down bytes"
+
 in_ns d3 wpa_cli -p "$T/wpa-d3" -i eth0 logoff >/dev/null
 rows=$(a11y rows 2 filled)
 [ "$(sort <<<"$rows")"$'\n' = "$(head -n 2 <<<"$expected")"$'\n' ] ||
