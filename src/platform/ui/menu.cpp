@@ -40,23 +40,3 @@ UINT CMenu::EnableMenuItem(UINT id, UINT enable) {
     item->flags = (item->flags & ~MF_GRAYED) | (enable & MF_GRAYED);
     return previous;
 }
-
-UINT_PTR CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner) {
-    HWND window = owner != nullptr ? owner->GetSafeHwnd() : nullptr;
-    pondwick::ui::ModalRequest request{
-        pondwick::ui::ModalRequest::Kind::PopupMenu, window, {}, {}, false, 0, 0, nullptr};
-    request.menu = this;
-    UINT_PTR chosen = 0;
-    if (const auto answer = pondwick::ui::detail::AskModalHook(request); answer.has_value()) {
-        chosen = static_cast<UINT_PTR>(*answer);
-    } else {
-        chosen = pondwick::ui::detail::ShowPopupMenu(*this, window, x, y);
-    }
-    if ((flags & TPM_RETURNCMD) != 0) {
-        return chosen;
-    }
-    if (chosen != 0 && owner != nullptr) {
-        owner->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
-    }
-    return chosen != 0 ? TRUE : FALSE;
-}

@@ -4,6 +4,7 @@
 #include "platform/tray/shown_icon.h"
 #include "platform/tray/tray_text.h"
 #include "platform/tray/win32/impl.h"
+#include "platform/ui/win32/pixel_icon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,40 +242,7 @@ void PaintBadge(std::vector<std::uint32_t>& pixels, int size, const std::wstring
 }
 
 HICON MakeIcon(const std::vector<std::uint32_t>& pixels, int size) {
-    BITMAPV5HEADER header{};
-    header.bV5Size = sizeof header;
-    header.bV5Width = size;
-    header.bV5Height = -size;
-    header.bV5Planes = 1;
-    header.bV5BitCount = 32;
-    header.bV5Compression = BI_BITFIELDS;
-    header.bV5RedMask = 0x00FF0000;
-    header.bV5GreenMask = 0x0000FF00;
-    header.bV5BlueMask = 0x000000FF;
-    header.bV5AlphaMask = 0xFF000000;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HBITMAP colour =
-        CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
-    ReleaseDC(nullptr, screen);
-    HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
-    HICON icon = nullptr;
-    if (colour != nullptr && mask != nullptr && bits != nullptr) {
-        std::copy(pixels.begin(), pixels.end(), static_cast<std::uint32_t*>(bits));
-        ICONINFO iconInfo{};
-        iconInfo.fIcon = TRUE;
-        iconInfo.hbmColor = colour;
-        iconInfo.hbmMask = mask;
-        icon = CreateIconIndirect(&iconInfo);
-    }
-    // The icon holds copies of both bitmaps.
-    if (colour != nullptr) {
-        DeleteObject(colour);
-    }
-    if (mask != nullptr) {
-        DeleteObject(mask);
-    }
-    return icon;
+    return pondwick::ui::win32::MakeIconFromPixels(pixels.data(), size);
 }
 
 std::wstring ProgramName() {

@@ -2,6 +2,7 @@
 // carry no resources). Windows code lives here.
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/win32/icon_size.h"
+#include "platform/ui/win32/pixel_icon.h"
 #include "platform/ui/win32/system_headers.h"
 
 #include <algorithm>
@@ -34,38 +35,7 @@ HICON Draw(UINT id, int requested) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
     resource->draw(size, pixels.data());
 
-    BITMAPV5HEADER header{};
-    header.bV5Size = sizeof header;
-    header.bV5Width = size;
-    header.bV5Height = -size; // rows top down, as drawn
-    header.bV5Planes = 1;
-    header.bV5BitCount = 32;
-    header.bV5Compression = BI_BITFIELDS;
-    header.bV5RedMask = 0x00FF0000;
-    header.bV5GreenMask = 0x0000FF00;
-    header.bV5BlueMask = 0x000000FF;
-    header.bV5AlphaMask = 0xFF000000;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HBITMAP colour =
-        CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
-    ReleaseDC(nullptr, screen);
-    HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
-    if (colour != nullptr && mask != nullptr && bits != nullptr) {
-        std::copy(pixels.begin(), pixels.end(), static_cast<std::uint32_t*>(bits));
-        ICONINFO info{};
-        info.fIcon = TRUE;
-        info.hbmColor = colour;
-        info.hbmMask = mask;
-        icon = CreateIconIndirect(&info);
-    }
-    // The icon holds copies of both bitmaps.
-    if (colour != nullptr) {
-        DeleteObject(colour);
-    }
-    if (mask != nullptr) {
-        DeleteObject(mask);
-    }
+    icon = pondwick::ui::win32::MakeIconFromPixels(pixels.data(), size);
     return icon;
 }
 
@@ -161,6 +131,48 @@ int IconSizeForDpi(int size, UINT dpi) {
         }
     }
     return MulDiv(size, static_cast<int>(dpi), 96);
+}
+
+} // namespace pondwick::ui::win32
+
+namespace pondwick::ui::win32 {
+
+HICON MakeIconFromPixels(const std::uint32_t* pixels, int size) {
+    HICON icon = nullptr;
+    BITMAPV5HEADER header{};
+    header.bV5Size = sizeof header;
+    header.bV5Width = size;
+    header.bV5Height = -size; // rows top down, as drawn
+    header.bV5Planes = 1;
+    header.bV5BitCount = 32;
+    header.bV5Compression = BI_BITFIELDS;
+    header.bV5RedMask = 0x00FF0000;
+    header.bV5GreenMask = 0x0000FF00;
+    header.bV5BlueMask = 0x000000FF;
+    header.bV5AlphaMask = 0xFF000000;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP colour =
+        CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
+    if (colour != nullptr && mask != nullptr && bits != nullptr) {
+        std::copy(pixels, pixels + static_cast<std::size_t>(size) * static_cast<std::size_t>(size),
+                  static_cast<std::uint32_t*>(bits));
+        ICONINFO info{};
+        info.fIcon = TRUE;
+        info.hbmColor = colour;
+        info.hbmMask = mask;
+        icon = CreateIconIndirect(&info);
+    }
+    // The icon holds copies of both bitmaps.
+    if (colour != nullptr) {
+        DeleteObject(colour);
+    }
+    if (mask != nullptr) {
+        DeleteObject(mask);
+    }
+    return icon;
 }
 
 } // namespace pondwick::ui::win32

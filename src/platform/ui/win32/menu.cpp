@@ -50,26 +50,6 @@ UINT CMenu::EnableMenuItem(UINT id, UINT enable) {
     return previous;
 }
 
-UINT_PTR CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner) {
-    HWND window = owner != nullptr ? owner->GetSafeHwnd() : nullptr;
-    pondwick::ui::ModalRequest request{
-        pondwick::ui::ModalRequest::Kind::PopupMenu, window, {}, {}, false, 0, 0, nullptr};
-    request.menu = this;
-    UINT_PTR chosen = 0;
-    if (const auto answer = pondwick::ui::detail::AskModalHook(request); answer.has_value()) {
-        chosen = static_cast<UINT_PTR>(*answer);
-    } else {
-        chosen = pondwick::ui::detail::ShowPopupMenu(*this, window, x, y);
-    }
-    if ((flags & TPM_RETURNCMD) != 0) {
-        return chosen;
-    }
-    if (chosen != 0 && owner != nullptr) {
-        owner->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
-    }
-    return chosen != 0 ? TRUE : FALSE;
-}
-
 namespace pondwick::ui::detail {
 
 UINT_PTR ShowPopupMenu(const CMenu& menu, HWND owner, int x, int y) {
