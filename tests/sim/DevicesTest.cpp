@@ -1,6 +1,7 @@
 // What the simulated service does about single devices: counters made by the control, kick, block.
 #include "platform/devices/devices.h"
 
+#include "SendCommands.h"
 #include "platform/wlansvc/protocol/Devices.h"
 #include "platform/wlansvc/protocol/Text.h"
 #include "platform/wlansvc/wlanapi.h"
@@ -22,13 +23,7 @@ namespace {
 using pondwick::sim::HandleCommand;
 using pondwick::sim::WlanService;
 
-std::string Send(WlanService& service, const std::vector<std::string>& requests) {
-    std::string last;
-    for (const std::string& request : requests) {
-        last = HandleCommand(service, request);
-    }
-    return last;
-}
+using pondwick::sim::testing::Send;
 
 const std::string kA = "02:00:00:00:00:0a";
 const std::string kB = "02:00:00:00:00:0b";

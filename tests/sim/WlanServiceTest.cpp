@@ -1,6 +1,7 @@
 // The simulated wireless service hosted in the test process, through its text protocol.
 #include "sim/wlan/WlanService.h"
 
+#include "SendCommands.h"
 #include "platform/wlansvc/protocol/Diagnosis.h"
 #include "platform/wlansvc/wlanapi.h"
 #include "sim/common/SimPaths.h"
@@ -19,13 +20,7 @@ namespace {
 using pondwick::sim::HandleCommand;
 using pondwick::sim::WlanService;
 
-std::string Send(WlanService& service, const std::vector<std::string>& requests) {
-    std::string last;
-    for (const std::string& request : requests) {
-        last = HandleCommand(service, request);
-    }
-    return last;
-}
+using pondwick::sim::testing::Send;
 
 TEST(WlanService, RequestsAndTheirReplies) {
     static const struct {
