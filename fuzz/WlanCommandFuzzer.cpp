@@ -27,9 +27,9 @@ bool HasReplyShape(std::string_view reply) {
 }
 
 bool IsStatusField(std::string_view key) {
-    static constexpr std::string_view kFields[] = {"state",        "radio",     "enabled", "name",
-                                                   "name_hex",     "max_peers", "key",     "adapter",
-                                                   "arp_delay_ms", "peers",     "peer",    "fault"};
+    static constexpr std::string_view kFields[] = {
+        "state",   "radio",        "enabled", "name", "name_hex", "max_peers", "key",
+        "adapter", "arp_delay_ms", "peers",   "peer", "usage",    "blocked",   "fault"};
     for (const std::string_view field : kFields) {
         if (key == field) {
             return true;
