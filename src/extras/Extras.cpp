@@ -61,7 +61,7 @@ void WindowExtras::OnInitialized() {
         m_window.ClientList(), counted, m_environment.actions.queryUsage, m_environment.clock,
         [this](const devices::MacAddress& mac, std::uint64_t received, std::uint64_t sent) {
             if (m_memory) {
-                m_memory->AddUsage(mac, received, sent);
+                m_memory->AddReading(mac, received, sent);
             }
         });
     m_usage->AddColumns();
@@ -113,14 +113,19 @@ void WindowExtras::RecordWhatIsSeen() {
 }
 
 void WindowExtras::OnTimer() {
-    if (m_memory) {
-        RecordWhatIsSeen();
+    {
+        // One write for the refresh, with the usage read within it, so that the history adds this window's
+        // readings and another window's in the order they were taken.
+        const auto refresh = m_memory ? m_memory->BeginRefresh() : nullptr;
+        if (m_memory) {
+            RecordWhatIsSeen();
+        }
+        if (m_usage) {
+            m_usage->OnTick();
+        }
     }
     if (m_alerts) {
         m_alerts->OnTick();
-    }
-    if (m_usage) {
-        m_usage->OnTick();
     }
     if (m_tray) {
         m_tray->OnTimer();

@@ -10,6 +10,14 @@ namespace pondwick::extras {
 
 namespace {
 
+class BatchRefresh final : public DeviceMemory::Refresh {
+public:
+    explicit BatchRefresh(history::DeviceHistory::Batch batch) : m_batch(std::move(batch)) {}
+
+private:
+    history::DeviceHistory::Batch m_batch;
+};
+
 class HistoryMemory final : public DeviceMemory {
 public:
     explicit HistoryMemory(std::unique_ptr<history::DeviceHistory> history) : m_history(std::move(history)) {}
@@ -18,8 +26,11 @@ public:
     void RecordSeen(const devices::MacAddress& mac, const CString& hostName, const CString& ip) override {
         m_history->RecordSeen(mac, os::Utf16ToUtf8(hostName), os::Utf16ToUtf8(ip), Now());
     }
-    void AddUsage(const devices::MacAddress& mac, std::uint64_t received, std::uint64_t sent) override {
-        m_history->AddUsage(mac, received, sent);
+    void AddReading(const devices::MacAddress& mac, std::uint64_t received, std::uint64_t sent) override {
+        m_history->AddReading(mac, received, sent);
+    }
+    std::unique_ptr<Refresh> BeginRefresh() override {
+        return std::make_unique<BatchRefresh>(m_history->BeginBatch());
     }
     CString NameOf(const devices::MacAddress& mac) const override {
         const auto record = m_history->Find(mac);

@@ -20,9 +20,9 @@ devices::MacAddress MacOf(const CWlanDevice& device) {
 
 } // namespace
 
-UsageColumns::UsageColumns(CListCtrl& list, bool counted, Query query, Clock clock, OnMoved onMoved)
+UsageColumns::UsageColumns(CListCtrl& list, bool counted, Query query, Clock clock, OnRead onRead)
     : m_list(list), m_counted(counted), m_query(std::move(query)), m_clock(std::move(clock)),
-      m_onMoved(std::move(onMoved)) {}
+      m_onRead(std::move(onRead)) {}
 
 const WCHAR* UsageColumns::NotCountedText() {
     return TEXT("not counted");
@@ -99,11 +99,12 @@ bool UsageColumns::Read(std::chrono::steady_clock::time_point now) {
         const std::uint64_t received = moved(device.received, reading.received);
         const std::uint64_t sent = moved(device.sent, reading.sent);
         device.rate = device.read && seconds > 0 ? static_cast<double>(received + sent) / seconds : 0;
+        const bool first = !device.read;
         device.received = reading.received;
         device.sent = reading.sent;
         device.read = true;
-        if ((received != 0 || sent != 0) && m_onMoved) {
-            m_onMoved(device.mac, received, sent);
+        if ((first || received != 0 || sent != 0) && m_onRead) {
+            m_onRead(device.mac, reading.received, reading.sent);
         }
     }
     return true;

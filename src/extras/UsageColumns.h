@@ -25,12 +25,12 @@ class UsageColumns {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     using Query = std::function<DWORD(std::vector<devices::DeviceUsage>&)>;
-    // What a device moved since the last reading, for whoever keeps totals.
-    using OnMoved =
+    // The machine's counters for a device, for whoever keeps totals: its first reading and each that moved.
+    using OnRead =
         std::function<void(const devices::MacAddress&, std::uint64_t received, std::uint64_t sent)>;
 
     // `counted`: whether the machine counts at all; where it does not, the cells say so.
-    UsageColumns(CListCtrl& list, bool counted, Query query, Clock clock, OnMoved onMoved);
+    UsageColumns(CListCtrl& list, bool counted, Query query, Clock clock, OnRead onRead);
 
     void AddColumns();
     // How much wider the list must be to show the added columns beside its own, in pixels.
@@ -64,7 +64,7 @@ private:
     bool m_counted;
     Query m_query;
     Clock m_clock;
-    OnMoved m_onMoved;
+    OnRead m_onRead;
     std::vector<Device> m_devices;
     std::chrono::steady_clock::time_point m_lastShown{};   // the last tick that did anything
     std::chrono::steady_clock::time_point m_lastReading{}; // the last reading the machine gave

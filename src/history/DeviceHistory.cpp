@@ -18,8 +18,9 @@ namespace {
 // Marks the file as ours in the database header, so that a database of another program at our path is never
 // taken for an empty history and written into ("PwDH").
 constexpr std::int64_t kApplicationId = 0x50774448;
-// The layout below; a file from a later layout is refused rather than misread.
-constexpr std::int64_t kLayoutVersion = 1;
+// The layout below; a file from a later layout is refused rather than misread, one from an earlier layout is
+// brought up to this one when it is opened.
+constexpr std::int64_t kLayoutVersion = 2;
 // How long a handle waits for another window's write to finish before its own call fails. Every write is one
 // short statement, so a wait this long means a stuck writer, not a busy one.
 constexpr int kBusyMilliseconds = 3000;
@@ -34,24 +35,35 @@ CREATE TABLE devices (
     ip TEXT NOT NULL DEFAULT '',
     label TEXT NOT NULL DEFAULT '',
     received INTEGER NOT NULL DEFAULT 0 CHECK (received >= 0),
-    sent INTEGER NOT NULL DEFAULT 0 CHECK (sent >= 0)
+    sent INTEGER NOT NULL DEFAULT 0 CHECK (sent >= 0),
+    counted_received INTEGER NOT NULL DEFAULT 0 CHECK (counted_received >= 0),
+    counted_sent INTEGER NOT NULL DEFAULT 0 CHECK (counted_sent >= 0)
 ) WITHOUT ROWID;
 CREATE TABLE flags (
     key TEXT PRIMARY KEY NOT NULL,
     value INTEGER NOT NULL
 ) WITHOUT ROWID;
 PRAGMA application_id = 1349993544;
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 )";
-static_assert(kApplicationId == 1349993544 && kLayoutVersion == 1, "kLayout writes these numbers");
+static_assert(kApplicationId == 1349993544 && kLayoutVersion == 2, "kLayout writes these numbers");
 
-enum class Kind { Empty, Ours, Newer, Foreign, Damaged, Unreadable };
+// Layout 1 added what each reading moved to the totals, so a window started again counted a joined device's
+// traffic twice, and so did a second window; layout 2 keeps the machine's counters last added beside them.
+constexpr const char* kFromLayout1 = R"(
+ALTER TABLE devices ADD COLUMN counted_received INTEGER NOT NULL DEFAULT 0 CHECK (counted_received >= 0);
+ALTER TABLE devices ADD COLUMN counted_sent INTEGER NOT NULL DEFAULT 0 CHECK (counted_sent >= 0);
+PRAGMA user_version = 2;
+)";
+
+enum class Kind { Empty, Ours, Older, Newer, Foreign, Damaged, Unreadable };
 
 // What the file holds, and for a file that cannot be read, the database's code and reason.
 struct Verdict {
     Kind kind;
     int code = SQLITE_OK;
     std::string reason = {};
+    std::int64_t version = 0; // of a file of ours
 };
 
 Verdict Failure(int code, std::string reason) {
@@ -74,7 +86,16 @@ Verdict Inspect(sqlite3* database) {
     if (application != kApplicationId) {
         return Verdict{Kind::Foreign};
     }
-    return Verdict{version > kLayoutVersion ? Kind::Newer : Kind::Ours};
+    if (version == kLayoutVersion) {
+        return Verdict{Kind::Ours};
+    }
+    // Versions start at 1: a file of ours without one was never laid out whole.
+    return Verdict{version > kLayoutVersion ? Kind::Newer
+                   : version >= 1           ? Kind::Older
+                                            : Kind::Damaged,
+                   SQLITE_CORRUPT,
+                   {},
+                   version};
 }
 
 // Lays out an empty file. Two windows may find the same new file empty at once: the write lock is taken
@@ -86,6 +107,26 @@ Verdict Create(sqlite3* database) {
     Verdict verdict = Inspect(database);
     if (verdict.kind == Kind::Empty) {
         int result = Execute(database, kLayout);
+        if (result == SQLITE_OK) {
+            result = Execute(database, "COMMIT");
+        }
+        verdict = result == SQLITE_OK ? Verdict{Kind::Ours} : Failure(result, sqlite3_errmsg(database));
+    }
+    if (sqlite3_get_autocommit(database) == 0) {
+        Execute(database, "ROLLBACK");
+    }
+    return verdict;
+}
+
+// Brings a file of an earlier layout up to this one, in one transaction, keeping all it holds. Two windows
+// may find the same old file at once: the second finds it done.
+Verdict Upgrade(sqlite3* database) {
+    if (const int result = Execute(database, "BEGIN IMMEDIATE"); result != SQLITE_OK) {
+        return Failure(result, sqlite3_errmsg(database));
+    }
+    Verdict verdict = Inspect(database);
+    if (verdict.kind == Kind::Older) {
+        int result = verdict.version == 1 ? Execute(database, kFromLayout1) : SQLITE_CORRUPT;
         if (result == SQLITE_OK) {
             result = Execute(database, "COMMIT");
         }
@@ -173,8 +214,12 @@ std::unique_ptr<DeviceHistory> DeviceHistory::Open(const std::string& path, std:
     if (verdict.kind == Kind::Empty) {
         verdict = Create(database);
     }
-    if (verdict.kind == Kind::Ours) {
+    const bool older = verdict.kind == Kind::Older;
+    if (verdict.kind == Kind::Ours || older) {
         verdict = Check(database);
+    }
+    if (verdict.kind == Kind::Ours && older) {
+        verdict = Upgrade(database);
     }
     if (verdict.kind != Kind::Ours) {
         error = Refusal(path, verdict);
@@ -255,16 +300,22 @@ void DeviceHistory::RecordSeen(const MacAddress& mac, const std::string& hostNam
     }
 }
 
-void DeviceHistory::AddUsage(const MacAddress& mac, std::uint64_t received, std::uint64_t sent) {
-    if (received == 0 && sent == 0) {
-        return;
-    }
-    // Summed in the statement, so that two windows adding at once both count; capped there, since a sum past
-    // the largest integer would turn into an inexact real.
-    Statement update(*m_statements, "UPDATE devices SET"
-                                    " received = CASE WHEN ?2 > ?4 - received THEN ?4 ELSE received + ?2 END,"
-                                    " sent = CASE WHEN ?3 > ?4 - sent THEN ?4 ELSE sent + ?3 END"
-                                    " WHERE mac = ?1");
+void DeviceHistory::AddReading(const MacAddress& mac, std::uint64_t received, std::uint64_t sent) {
+    // What the counters grew by since the last reading added, by this handle or another window's; counters
+    // below it began again. Summed in the statement, which sees the row as it is under the write lock, and
+    // capped there, since a sum past the largest integer would turn into an inexact real. A reading that
+    // moved nothing writes nothing.
+    Statement update(*m_statements,
+                     "UPDATE devices SET"
+                     " received = CASE WHEN ?2 >= counted_received THEN"
+                     "   CASE WHEN ?2 - counted_received > ?4 - received THEN ?4"
+                     "   ELSE received + (?2 - counted_received) END"
+                     "  ELSE CASE WHEN ?2 > ?4 - received THEN ?4 ELSE received + ?2 END END,"
+                     " sent = CASE WHEN ?3 >= counted_sent THEN"
+                     "   CASE WHEN ?3 - counted_sent > ?4 - sent THEN ?4 ELSE sent + (?3 - counted_sent) END"
+                     "  ELSE CASE WHEN ?3 > ?4 - sent THEN ?4 ELSE sent + ?3 END END,"
+                     " counted_received = ?2, counted_sent = ?3"
+                     " WHERE mac = ?1 AND (counted_received != ?2 OR counted_sent != ?3)");
     if (!update.Bind(1, MacText(mac))
              .Bind(2, Clamped(received))
              .Bind(3, Clamped(sent))

@@ -56,9 +56,16 @@ public:
     // device that is not in the history (never joined, or forgotten while connected) is not added.
     void RecordSeen(const MacAddress& mac, const std::string& hostName, const std::string& ip,
                     std::int64_t now);
-    // Adds what the device moved since the last call (deltas, bytes) to its totals, which stop at the largest
-    // value the file holds (2^63 - 1) rather than wrap. A device not in the history is not added.
-    void AddUsage(const MacAddress& mac, std::uint64_t received, std::uint64_t sent);
+    // The machine's counters for the device now (bytes since it began counting them). What they grew by since
+    // the last reading added, by this handle or another, goes into the device's totals; counters below that
+    // reading began again (a new hotspot) and count whole. The totals stop at the largest value the file
+    // holds (2^63 - 1) rather than wrap. A device not in the history is not added.
+    //
+    // Each byte counts once however many windows add readings of one machine, as long as each takes its
+    // reading and adds it within one batch (below): the file's write lock then keeps the readings in the
+    // order they were taken. Counters that begin again and pass the last reading before any window reads
+    // them lose that reading's amount.
+    void AddReading(const MacAddress& mac, std::uint64_t received, std::uint64_t sent);
     // Gives the device the user's own name; an empty label removes it. False when the device is not in the
     // history or the write failed.
     bool Rename(const MacAddress& mac, const std::string& label);

@@ -1,5 +1,6 @@
 #include "HistoryFixture.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sqlite3.h>
@@ -35,8 +36,8 @@ TEST_F(HistoryTest, ReopeningKeepsEverythingInAPrivateFile) {
         ASSERT_NE(history, nullptr);
         EXPECT_TRUE(history->RecordJoin(kPhone, 1000));
         history->RecordSeen(kPhone, "pixel-7", "192.168.137.20", 1010);
-        history->AddUsage(kPhone, 5'000'000, 200'000);
-        history->AddUsage(kPhone, 1, 2);
+        history->AddReading(kPhone, 5'000'000, 200'000);
+        history->AddReading(kPhone, 5'000'001, 200'002);
         EXPECT_TRUE(history->Rename(kPhone, "Mia's phone"));
         EXPECT_TRUE(history->RecordJoin(kLaptop, 2000));
         history->SetFlag("newDeviceAlerts", false);
@@ -96,7 +97,7 @@ TEST_F(HistoryTest, ALabelSticksToItsMacWhileNamesAndAddressesChange) {
     ASSERT_NE(history, nullptr);
     EXPECT_FALSE(history->Rename(kPhone, "Mia's phone")) << "a device not in the history";
     history->RecordSeen(kPhone, "ghost", "10.0.0.9", 50);
-    history->AddUsage(kPhone, 10, 10);
+    history->AddReading(kPhone, 10, 10);
     EXPECT_FALSE(history->Find(kPhone).has_value()) << "only a join adds a device";
 
     history->RecordJoin(kPhone, 100);
@@ -122,11 +123,98 @@ TEST_F(HistoryTest, TotalsStopAtTheLargestValueInsteadOfWrapping) {
     ASSERT_NE(history, nullptr);
     history->RecordJoin(kPhone, 1);
     constexpr std::uint64_t kLargest = 0x7FFF'FFFF'FFFF'FFFFu;
-    history->AddUsage(kPhone, kLargest - 5, ~std::uint64_t{0});
-    history->AddUsage(kPhone, 10, 10);
+    history->AddReading(kPhone, kLargest - 5, ~std::uint64_t{0});
+    history->AddReading(kPhone, 10, 10); // counters that began again
     const DeviceRecord phone = *history->Find(kPhone);
     EXPECT_EQ(phone.received, kLargest);
     EXPECT_EQ(phone.sent, kLargest);
+}
+
+// Windows read the machine's counters, which grow while a hotspot runs and begin again with the next: each
+// byte goes into the totals once, whichever window read it, and a window started again while the device stays
+// joined counts nothing twice.
+TEST_F(HistoryTest, TotalsGrowByWhatTheCountersGrewWhicheverWindowReadThem) {
+    std::unique_ptr<DeviceHistory> windows[] = {OpenHistory(), OpenHistory()};
+    ASSERT_NE(windows[0], nullptr);
+    ASSERT_NE(windows[1], nullptr);
+    windows[0]->RecordJoin(kPhone, 1);
+    static const struct {
+        int window;
+        std::uint64_t received, sent;           // the reading
+        std::uint64_t totalReceived, totalSent; // the totals after it
+        const char* what;
+    } kReadings[] = {
+        {0, 100, 10, 100, 10, "the first reading counts whole"},
+        {0, 100, 10, 100, 10, "the same reading again adds nothing"},
+        {1, 100, 10, 100, 10, "nor does another window's reading of the same counters"},
+        {1, 250, 10, 250, 10, "nor its next, past what was added"},
+        {0, 300, 40, 300, 40, "nor the first window's next"},
+        {1, 30, 5, 330, 45, "counters that began again count whole"},
+        {0, 50, 5, 350, 45, "and grow from there"},
+        {0, 0, 0, 350, 45, "a device the machine no longer lists moved nothing"},
+        {0, 20, 20, 370, 65, ""},
+    };
+    for (const auto& r : kReadings) {
+        SCOPED_TRACE(r.what);
+        windows[r.window]->AddReading(kPhone, r.received, r.sent);
+        const DeviceRecord phone = *windows[1 - r.window]->Find(kPhone);
+        EXPECT_EQ(phone.received, r.totalReceived);
+        EXPECT_EQ(phone.sent, r.totalSent);
+    }
+    windows[0].reset();
+    windows[0] = OpenHistory(); // the window started again; the device stayed
+    windows[0]->AddReading(kPhone, 20, 20);
+    EXPECT_EQ(windows[1]->Find(kPhone)->received, 370u);
+}
+
+// A history written before the machine's counters were kept beside the totals opens with all it held, is
+// laid out anew once, and counts from there.
+TEST_F(HistoryTest, AnOlderHistoryIsBroughtUpToDateKeepingWhatItHeld) {
+    std::filesystem::create_directories(std::filesystem::path(Path()).parent_path());
+    RunSql(Path(), R"(
+CREATE TABLE devices (
+    mac TEXT PRIMARY KEY NOT NULL,
+    first_seen INTEGER NOT NULL,
+    last_seen INTEGER NOT NULL,
+    host_name TEXT NOT NULL DEFAULT '',
+    ip TEXT NOT NULL DEFAULT '',
+    label TEXT NOT NULL DEFAULT '',
+    received INTEGER NOT NULL DEFAULT 0 CHECK (received >= 0),
+    sent INTEGER NOT NULL DEFAULT 0 CHECK (sent >= 0)
+) WITHOUT ROWID;
+CREATE TABLE flags (
+    key TEXT PRIMARY KEY NOT NULL,
+    value INTEGER NOT NULL
+) WITHOUT ROWID;
+INSERT INTO devices VALUES ('02:11:22:33:44:55', 10, 20, 'pixel-7', '192.168.137.20', 'Mia''s phone', 5000, 600);
+INSERT INTO flags VALUES ('newDeviceAlerts', 0);
+PRAGMA application_id = 1349993544;
+PRAGMA user_version = 1;
+)");
+    for (int opening = 0; opening < 2; ++opening) {
+        auto history = OpenHistory();
+        ASSERT_NE(history, nullptr);
+        const DeviceRecord phone = *history->Find(kPhone);
+        EXPECT_EQ(phone.label, "Mia's phone");
+        EXPECT_EQ(phone.hostName, "pixel-7");
+        EXPECT_EQ(phone.lastSeen, 20);
+        EXPECT_EQ(phone.received, 5000u + 100 * opening);
+        EXPECT_EQ(phone.sent, 600u + 10 * opening);
+        EXPECT_FALSE(history->GetFlag("newDeviceAlerts", true));
+        history->AddReading(kPhone, 100, 10);
+    }
+    sqlite3* database = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().c_str(), &database), SQLITE_OK);
+    int version = 0;
+    sqlite3_exec(
+        database, "PRAGMA user_version",
+        [](void* out, int, char** values, char**) {
+            *static_cast<int*>(out) = std::atoi(values[0]);
+            return 0;
+        },
+        &version, nullptr);
+    sqlite3_close(database);
+    EXPECT_EQ(version, 2);
 }
 
 TEST_F(HistoryTest, HostileTextIsKeptByteForByte) {
@@ -165,11 +253,8 @@ TEST_F(HistoryTest, TwoHandlesOnOneFileSeeEachOtherAndAlertOnce) {
     EXPECT_TRUE(first->RecordJoin(kPhone, 10));
     EXPECT_FALSE(second->RecordJoin(kPhone, 10)) << "one window alerts, not both";
     second->Rename(kPhone, "Mia's phone");
-    first->AddUsage(kPhone, 100, 1);
-    second->AddUsage(kPhone, 100, 1);
     second->SetFlag("closeToTray", true);
     EXPECT_EQ(first->Find(kPhone)->label, "Mia's phone");
-    EXPECT_EQ(first->Find(kPhone)->received, 200u);
     EXPECT_TRUE(first->GetFlag("closeToTray", false));
     first->Forget(kPhone);
     EXPECT_TRUE(second->All().empty());
@@ -186,7 +271,7 @@ TEST_F(HistoryTest, ABatchIsOneWriteThatOthersSeeWhole) {
         auto batch = first->BeginBatch();
         auto inner = first->BeginBatch();
         EXPECT_TRUE(first->RecordJoin(kLaptop, 2));
-        first->AddUsage(kPhone, 10, 20);
+        first->AddReading(kPhone, 10, 20);
         first->RecordSeen(kPhone, "pixel-7", "192.168.137.20", 2);
         EXPECT_EQ(first->Find(kPhone)->received, 10u) << "a batch reads its own writes";
         EXPECT_FALSE(second->Find(kLaptop).has_value()) << "another window sees none of it yet";
@@ -240,7 +325,7 @@ TEST_F(HistoryTest, AFileThatIsNotOurHistoryIsRefusedAndLeftAsItIs) {
          [](const std::string& path) {
              std::string error;
              DeviceHistory::Open(path, error).reset();
-             RunSql(path, "PRAGMA user_version = 2;");
+             RunSql(path, "PRAGMA user_version = 3;");
          },
          "newer version"},
         {"a damaged history",

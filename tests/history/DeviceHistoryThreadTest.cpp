@@ -1,5 +1,6 @@
 #include "HistoryFixture.h"
 
+#include <atomic>
 #include <latch>
 #include <thread>
 
@@ -8,21 +9,24 @@
 namespace pondwick::history::test {
 namespace {
 
-// Two windows of one user write the same file at once; the one that finds the file busy waits its turn
-// rather than drop its share.
-TEST_F(HistoryTest, TwoWindowsWritingAtOnceLoseNothing) {
+// Two windows of one user write the same file at once, each reading the machine's counters as they grow; the
+// one that finds the file busy waits its turn rather than drop its share, and no byte counts twice.
+TEST_F(HistoryTest, TwoWindowsWritingAtOnceLoseNothingAndCountNothingTwice) {
     ASSERT_NE(OpenHistory(), nullptr); // laid out before the race, which is about writes
     constexpr int kRounds = 200;
-    auto window = [this](std::uint64_t received, std::uint64_t sent, std::vector<int>& newDevices) {
+    std::atomic<std::uint64_t> counters{0}; // the machine's, for the phone: every reading finds them grown
+    auto window = [&](std::vector<int>& newDevices) {
         auto history = OpenHistory();
         ASSERT_NE(history, nullptr);
         for (int i = 0; i < kRounds; ++i) {
             const MacAddress device{2, 0, 0, 0, 0, static_cast<unsigned char>(i)};
+            auto batch = history->BeginBatch();
             if (history->RecordJoin(device, i)) {
                 newDevices.push_back(i);
             }
-            history->AddUsage(kPhone, received, sent);
-            history->AddUsage(device, received, sent);
+            const std::uint64_t reading = counters += 11;
+            history->AddReading(kPhone, reading, 10 * reading);
+            history->AddReading(device, 1, 2);
         }
     };
     std::vector<int> firstNew, secondNew;
@@ -30,15 +34,16 @@ TEST_F(HistoryTest, TwoWindowsWritingAtOnceLoseNothing) {
         auto history = OpenHistory();
         history->RecordJoin(kPhone, 0);
     }
-    std::thread first(window, 1, 1000, std::ref(firstNew));
-    std::thread second(window, 10, 100000, std::ref(secondNew));
+    std::thread first(window, std::ref(firstNew));
+    std::thread second(window, std::ref(secondNew));
     first.join();
     second.join();
 
     auto history = OpenHistory();
     ASSERT_NE(history, nullptr);
-    EXPECT_EQ(history->Find(kPhone)->received, kRounds * 11u);
-    EXPECT_EQ(history->Find(kPhone)->sent, kRounds * 101000u);
+    EXPECT_EQ(history->Find(kPhone)->received, 2 * kRounds * 11u);
+    EXPECT_EQ(history->Find(kPhone)->sent, 2 * kRounds * 110u);
+    EXPECT_EQ(history->Find(MacAddress{2, 0, 0, 0, 0, 7})->received, 1u);
     EXPECT_EQ(firstNew.size() + secondNew.size(), static_cast<std::size_t>(kRounds))
         << "each device alerts once";
     EXPECT_EQ(history->All().size(), kRounds + 1u);
