@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <list>
-#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -197,14 +196,18 @@ bool ServiceServer::Listen(const std::string& socketPath, std::string& error) {
 
 void ServiceServer::Run(std::chrono::milliseconds idleLimit) {
     using Clock = std::chrono::steady_clock;
-    std::optional<Clock::time_point> idleSince;
+    bool idle = false;
+    Clock::time_point idleSince{};
     for (;;) {
         int timeoutMs = -1;
         if (idleLimit > std::chrono::milliseconds::zero() && m_impl->connections.empty() &&
             !m_impl->service.IsActive()) {
             const Clock::time_point now = Clock::now();
-            idleSince = idleSince.value_or(now);
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*idleSince + idleLimit - now);
+            if (!idle) {
+                idle = true;
+                idleSince = now;
+            }
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(idleSince + idleLimit - now);
             if (left <= std::chrono::milliseconds::zero()) {
                 // Nothing is lost: the settings and key are in the state file, and a client that finds no
                 // socket starts the service again. The socket goes first, so that no one connects to a
@@ -214,7 +217,7 @@ void ServiceServer::Run(std::chrono::milliseconds idleLimit) {
             }
             timeoutMs = static_cast<int>(std::min<long long>(left.count(), 60000));
         } else {
-            idleSince.reset();
+            idle = false;
         }
         std::vector<pollfd> fds;
         fds.push_back({m_impl->wake[0], POLLIN, 0});
