@@ -63,7 +63,6 @@ struct Verdict {
     Kind kind;
     int code = SQLITE_OK;
     std::string reason = {};
-    std::int64_t version = 0; // of a file of ours
 };
 
 Verdict Failure(int code, std::string reason) {
@@ -89,44 +88,23 @@ Verdict Inspect(sqlite3* database) {
     if (version == kLayoutVersion) {
         return Verdict{Kind::Ours};
     }
-    // Versions start at 1: a file of ours without one was never laid out whole.
-    return Verdict{version > kLayoutVersion ? Kind::Newer
-                   : version >= 1           ? Kind::Older
-                                            : Kind::Damaged,
-                   SQLITE_CORRUPT,
-                   {},
-                   version};
+    if (version > kLayoutVersion) {
+        return Verdict{Kind::Newer};
+    }
+    // Layout 1 is the only earlier one; a file of ours without a layout was never laid out whole.
+    return version == 1 ? Verdict{Kind::Older} : Verdict{Kind::Damaged, SQLITE_CORRUPT};
 }
 
-// Lays out an empty file. Two windows may find the same new file empty at once: the write lock is taken
-// before looking again, so that the second finds the first's layout.
-Verdict Create(sqlite3* database) {
+// Lays out an empty file (`found` Empty, `sql` the layout) or brings one of an earlier layout up to this one
+// (Older, the change from it), in one transaction. Two windows may find the same file so at once: the write
+// lock is taken before looking again, so that the second finds the first's work done.
+Verdict ChangeIfStill(sqlite3* database, Kind found, const char* sql) {
     if (const int result = Execute(database, "BEGIN IMMEDIATE"); result != SQLITE_OK) {
         return Failure(result, sqlite3_errmsg(database));
     }
     Verdict verdict = Inspect(database);
-    if (verdict.kind == Kind::Empty) {
-        int result = Execute(database, kLayout);
-        if (result == SQLITE_OK) {
-            result = Execute(database, "COMMIT");
-        }
-        verdict = result == SQLITE_OK ? Verdict{Kind::Ours} : Failure(result, sqlite3_errmsg(database));
-    }
-    if (sqlite3_get_autocommit(database) == 0) {
-        Execute(database, "ROLLBACK");
-    }
-    return verdict;
-}
-
-// Brings a file of an earlier layout up to this one, in one transaction, keeping all it holds. Two windows
-// may find the same old file at once: the second finds it done.
-Verdict Upgrade(sqlite3* database) {
-    if (const int result = Execute(database, "BEGIN IMMEDIATE"); result != SQLITE_OK) {
-        return Failure(result, sqlite3_errmsg(database));
-    }
-    Verdict verdict = Inspect(database);
-    if (verdict.kind == Kind::Older) {
-        int result = verdict.version == 1 ? Execute(database, kFromLayout1) : SQLITE_CORRUPT;
+    if (verdict.kind == found) {
+        int result = Execute(database, sql);
         if (result == SQLITE_OK) {
             result = Execute(database, "COMMIT");
         }
@@ -212,14 +190,14 @@ std::unique_ptr<DeviceHistory> DeviceHistory::Open(const std::string& path, std:
 
     Verdict verdict = Inspect(database);
     if (verdict.kind == Kind::Empty) {
-        verdict = Create(database);
+        verdict = ChangeIfStill(database, Kind::Empty, kLayout);
     }
     const bool older = verdict.kind == Kind::Older;
     if (verdict.kind == Kind::Ours || older) {
         verdict = Check(database);
     }
     if (verdict.kind == Kind::Ours && older) {
-        verdict = Upgrade(database);
+        verdict = ChangeIfStill(database, Kind::Older, kFromLayout1);
     }
     if (verdict.kind != Kind::Ours) {
         error = Refusal(path, verdict);

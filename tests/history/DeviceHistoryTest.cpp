@@ -321,6 +321,8 @@ TEST_F(HistoryTest, AFileThatIsNotOurHistoryIsRefusedAndLeftAsItIs) {
         {"an empty database another program marked as its own",
          [](const std::string& path) { RunSql(path, "PRAGMA application_id = 7;"); },
          "is another program's database"},
+        {"a history that was never laid out",
+         [](const std::string& path) { RunSql(path, "PRAGMA application_id = 1349993544;"); }, "is damaged"},
         {"a newer history",
          [](const std::string& path) {
              std::string error;
