@@ -224,6 +224,17 @@ void DialogWidget::keyPressEvent(QKeyEvent* event) {
         m_peer.ShowWindowMenu(mapToGlobal(QPoint(0, 0)));
         return;
     }
+    // Shift+F10 is the menu key of keyboards without one. The toolkit makes a menu request of the menu key
+    // only, so the one a control left unused is made here, to the control: a field shows its own menu, and
+    // any other passes it on to the window, whose menu then opens. Where the window manager keeps Alt+Space
+    // for its own menu, this is the keyboard's way to ours.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QWidget* target = focusWidget() != nullptr ? focusWidget() : this;
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                                  target->mapToGlobal(QPoint(0, 0)));
+        QCoreApplication::sendEvent(target, &request);
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 
