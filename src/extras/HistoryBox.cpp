@@ -15,8 +15,11 @@ namespace {
 
 constexpr UINT kLabelLimit = 64;
 
-const WCHAR* const kHeadings[] = {TEXT("Name"),      TEXT("MAC Address"), TEXT("First Seen"),
-                                  TEXT("Last Seen"), TEXT("Last IP"),     TEXT("Total")};
+const struct {
+    const WCHAR* heading;
+    int share; // of the list's width, in percent: a MAC address and a time show whole
+} kColumns[] = {{TEXT("Name"), 20},      {TEXT("MAC Address"), 19}, {TEXT("First Seen"), 18},
+                {TEXT("Last Seen"), 18}, {TEXT("Last IP"), 15},     {TEXT("Total"), 10}};
 
 CString LocalTime(std::int64_t seconds) {
     const std::time_t time = static_cast<std::time_t>(seconds);
@@ -65,9 +68,9 @@ BOOL CHistoryDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     CRect rect;
     m_ListDevices.GetClientRect(&rect);
-    const int width = (rect.right - rect.left) / static_cast<int>(std::size(kHeadings));
-    for (int column = 0; column < static_cast<int>(std::size(kHeadings)); ++column) {
-        m_ListDevices.InsertColumn(column, kHeadings[column], LVCFMT_LEFT, width);
+    for (int column = 0; column < static_cast<int>(std::size(kColumns)); ++column) {
+        m_ListDevices.InsertColumn(column, kColumns[column].heading, LVCFMT_LEFT,
+                                   (rect.right - rect.left) * kColumns[column].share / 100);
     }
     m_ListDevices.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
     Fill(nullptr);

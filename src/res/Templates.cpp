@@ -57,12 +57,12 @@ const ControlTemplate kBlockedControls[] = {
 
 // Every device that has joined, with what is known of it.
 const ControlTemplate kHistoryControls[] = {
-    {IDC_LIST_DEVICES, ControlKind::ListView, nullptr, 7, 7, 346, 124,
+    {IDC_LIST_DEVICES, ControlKind::ListView, nullptr, 7, 7, 446, 124,
      WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_ALIGNLEFT, 0, TEXT("Devices seen")},
     {IDC_BTN_RENAME, ControlKind::Button, TEXT("&Rename..."), 7, 137, 50, 14, WS_GROUP | WS_TABSTOP},
     {IDC_BTN_FORGET, ControlKind::Button, TEXT("&Forget"), 61, 137, 50, 14, WS_TABSTOP},
     {IDC_BTN_CLEAR, ControlKind::Button, TEXT("C&lear..."), 115, 137, 50, 14, WS_TABSTOP},
-    {IDCANCEL, ControlKind::Button, TEXT("Close"), 303, 137, 50, 14, WS_TABSTOP},
+    {IDCANCEL, ControlKind::Button, TEXT("Close"), 403, 137, 50, 14, WS_TABSTOP},
 };
 
 // The user's own name for a device.
@@ -92,7 +92,7 @@ const ui::DialogTemplate kDialogs[] = {
     {IDD_BLOCKED_DEVICES, TEXT("Blocked Devices"), 0, 0, 240, 138,
      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS, 0, TEXT("MS Shell Dlg"),
      8, kBlockedControls},
-    {IDD_DEVICE_HISTORY, TEXT("Device History"), 0, 0, 360, 158,
+    {IDD_DEVICE_HISTORY, TEXT("Device History"), 0, 0, 460, 158,
      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS, 0, TEXT("MS Shell Dlg"),
      8, kHistoryControls},
     {IDD_RENAME_DEVICE, TEXT("Rename Device"), 0, 0, 200, 62,
