@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace pondwick::extras {
 
@@ -24,15 +25,10 @@ public:
     // True when the device was never seen before.
     virtual bool RecordJoin(const devices::MacAddress& mac) = 0;
     virtual void RecordSeen(const devices::MacAddress& mac, const CString& hostName, const CString& ip) = 0;
-    // The machine's counters for the device as just read; the history counts what they grew by.
-    virtual void AddReading(const devices::MacAddress& mac, std::uint64_t received, std::uint64_t sent) = 0;
-    // While the returned scope lives, the calls above are one write, and another window's refresh waits for
-    // it: a refresh that reads the machine's counters within it adds them in the order they were read.
-    class Refresh {
-    public:
-        virtual ~Refresh() = default;
-    };
-    [[nodiscard]] virtual std::unique_ptr<Refresh> BeginRefresh() = 0;
+    // Before the machine is asked for the devices' counters: what to hand back with its answer.
+    virtual std::int64_t BeginReading() = 0;
+    // The machine's counters as it answered; the history counts what they grew by.
+    virtual void AddReadings(std::int64_t begun, const std::vector<devices::DeviceUsage>& readings) = 0;
     // The user's label, else the last host name known, else empty.
     virtual CString NameOf(const devices::MacAddress& mac) const = 0;
     virtual bool GetFlag(std::string_view key, bool byDefault) const = 0;

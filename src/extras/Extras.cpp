@@ -57,11 +57,18 @@ void WindowExtras::OnInitialized() {
     // Asked once: whether the machine counts does not change while the program runs. May block on the
     // service, as the window's own start-up does.
     const bool counted = m_environment.actions.supports(devices::Capability::Usage);
+    // The history counts each byte once however many windows read the machine: it learns where the file
+    // stood before each question, and drops an answer that another window's newer one may have overtaken.
     m_usage = std::make_unique<UsageColumns>(
-        m_window.ClientList(), counted, m_environment.actions.queryUsage, m_environment.clock,
-        [this](const devices::MacAddress& mac, std::uint64_t received, std::uint64_t sent) {
+        m_window.ClientList(), counted,
+        [this](std::vector<devices::DeviceUsage>& usage) {
+            m_readingBegun = m_memory ? m_memory->BeginReading() : 0;
+            return m_environment.actions.queryUsage(usage);
+        },
+        m_environment.clock,
+        [this](const std::vector<devices::DeviceUsage>& readings) {
             if (m_memory) {
-                m_memory->AddReading(mac, received, sent);
+                m_memory->AddReadings(m_readingBegun, readings);
             }
         });
     m_usage->AddColumns();
@@ -113,19 +120,14 @@ void WindowExtras::RecordWhatIsSeen() {
 }
 
 void WindowExtras::OnTimer() {
-    {
-        // One write for the refresh, with the usage read within it, so that the history adds this window's
-        // readings and another window's in the order they were taken.
-        const auto refresh = m_memory ? m_memory->BeginRefresh() : nullptr;
-        if (m_memory) {
-            RecordWhatIsSeen();
-        }
-        if (m_usage) {
-            m_usage->OnTick();
-        }
+    if (m_memory) {
+        RecordWhatIsSeen();
     }
     if (m_alerts) {
         m_alerts->OnTick();
+    }
+    if (m_usage) {
+        m_usage->OnTick();
     }
     if (m_tray) {
         m_tray->OnTimer();

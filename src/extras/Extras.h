@@ -61,6 +61,7 @@ private:
     ExtrasEnvironment m_environment;
     std::unique_ptr<DeviceMemory> m_memory; // null without a history
     CString m_whyNoMemory;
+    std::int64_t m_readingBegun = 0; // the history's state before the machine's counters were last asked
     std::unique_ptr<UsageColumns> m_usage; // made once the window has its columns
     std::unique_ptr<DeviceMenu> m_menu;
     std::unique_ptr<NewDeviceAlerts> m_alerts; // only with a history, which tells new from known

@@ -10,14 +10,6 @@ namespace pondwick::extras {
 
 namespace {
 
-class BatchRefresh final : public DeviceMemory::Refresh {
-public:
-    explicit BatchRefresh(history::DeviceHistory::Batch batch) : m_batch(std::move(batch)) {}
-
-private:
-    history::DeviceHistory::Batch m_batch;
-};
-
 class HistoryMemory final : public DeviceMemory {
 public:
     explicit HistoryMemory(std::unique_ptr<history::DeviceHistory> history) : m_history(std::move(history)) {}
@@ -26,11 +18,14 @@ public:
     void RecordSeen(const devices::MacAddress& mac, const CString& hostName, const CString& ip) override {
         m_history->RecordSeen(mac, os::Utf16ToUtf8(hostName), os::Utf16ToUtf8(ip), Now());
     }
-    void AddReading(const devices::MacAddress& mac, std::uint64_t received, std::uint64_t sent) override {
-        m_history->AddReading(mac, received, sent);
-    }
-    std::unique_ptr<Refresh> BeginRefresh() override {
-        return std::make_unique<BatchRefresh>(m_history->BeginBatch());
+    std::int64_t BeginReading() override { return m_history->BeginReading(); }
+    void AddReadings(std::int64_t begun, const std::vector<devices::DeviceUsage>& readings) override {
+        std::vector<history::DeviceHistory::Reading> converted;
+        converted.reserve(readings.size());
+        for (const devices::DeviceUsage& reading : readings) {
+            converted.push_back({reading.mac, reading.received, reading.sent});
+        }
+        m_history->AddReadings(begun, converted);
     }
     CString NameOf(const devices::MacAddress& mac) const override {
         const auto record = m_history->Find(mac);

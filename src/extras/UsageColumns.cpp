@@ -86,6 +86,7 @@ bool UsageColumns::Read(std::chrono::steady_clock::time_point now) {
     // The rate is over the time since the last reading, however long the machine did not answer.
     const double seconds = std::chrono::duration<double>(now - m_lastReading).count();
     m_lastReading = now;
+    std::vector<devices::DeviceUsage> joined;
     for (Device& device : m_devices) {
         const auto found = std::find_if(usage.begin(), usage.end(), [&](const devices::DeviceUsage& one) {
             return one.mac == device.mac;
@@ -99,13 +100,15 @@ bool UsageColumns::Read(std::chrono::steady_clock::time_point now) {
         const std::uint64_t received = moved(device.received, reading.received);
         const std::uint64_t sent = moved(device.sent, reading.sent);
         device.rate = device.read && seconds > 0 ? static_cast<double>(received + sent) / seconds : 0;
-        const bool first = !device.read;
         device.received = reading.received;
         device.sent = reading.sent;
         device.read = true;
-        if ((first || received != 0 || sent != 0) && m_onRead) {
-            m_onRead(device.mac, reading.received, reading.sent);
+        if (found != usage.end()) {
+            joined.push_back(reading);
         }
+    }
+    if (m_onRead) {
+        m_onRead(joined);
     }
     return true;
 }

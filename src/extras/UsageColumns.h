@@ -25,9 +25,8 @@ class UsageColumns {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     using Query = std::function<DWORD(std::vector<devices::DeviceUsage>&)>;
-    // The machine's counters for a device, for whoever keeps totals: its first reading and each that moved.
-    using OnRead =
-        std::function<void(const devices::MacAddress&, std::uint64_t received, std::uint64_t sent)>;
+    // Each answer of the machine, for whoever keeps totals: the counters of the joined devices it counts.
+    using OnRead = std::function<void(const std::vector<devices::DeviceUsage>&)>;
 
     // `counted`: whether the machine counts at all; where it does not, the cells say so.
     UsageColumns(CListCtrl& list, bool counted, Query query, Clock clock, OnRead onRead);

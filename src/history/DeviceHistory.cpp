@@ -21,8 +21,9 @@ constexpr std::int64_t kApplicationId = 0x50774448;
 // The layout below; a file from a later layout is refused rather than misread, one from an earlier layout is
 // brought up to this one when it is opened.
 constexpr std::int64_t kLayoutVersion = 2;
-// How long a handle waits for another window's write to finish before its own call fails. Every write is one
-// short statement, so a wait this long means a stuck writer, not a busy one.
+// How long a handle waits for another window's write to finish before its own call fails. Every write is a
+// statement or a few (one refresh's readings) on a local file, and none waits on anything else while it holds
+// the lock, so a wait this long means a stuck writer, not a busy one.
 constexpr int kBusyMilliseconds = 3000;
 constexpr std::int64_t kLargestTotal = std::numeric_limits<std::int64_t>::max();
 
@@ -153,6 +154,38 @@ std::int64_t Clamped(std::uint64_t value) {
     return static_cast<std::int64_t>(std::min<std::uint64_t>(value, kLargestTotal));
 }
 
+// A device's totals and the machine's counters last added to them.
+struct Tally {
+    std::uint64_t received = 0, sent = 0;
+    std::uint64_t countedReceived = 0, countedSent = 0;
+    bool operator==(const Tally&) const = default;
+};
+
+std::uint64_t CappedSum(std::uint64_t total, std::uint64_t more) {
+    return more > kLargestTotal - total ? kLargestTotal : total + more;
+}
+
+// What a reading of the machine's counters (each at most kLargestTotal) makes of a device's tally. A counter
+// above its mark adds what it grew by. A new hotspot starts all of a device's counters again: when every
+// counter that had counted something is below its mark, the reading counts whole. One counter alone below its
+// mark is a reading that missed it (the device's address not known at that moment): it is left as it was.
+Tally Count(const Tally& before, std::uint64_t received, std::uint64_t sent) {
+    const bool receivedBack = received < before.countedReceived, sentBack = sent < before.countedSent;
+    const bool beganAgain = (receivedBack || sentBack) && (receivedBack || before.countedReceived == 0) &&
+                            (sentBack || before.countedSent == 0);
+    Tally after = before;
+    if (!receivedBack || beganAgain) {
+        after.received =
+            CappedSum(before.received, receivedBack ? received : received - before.countedReceived);
+        after.countedReceived = received;
+    }
+    if (!sentBack || beganAgain) {
+        after.sent = CappedSum(before.sent, sentBack ? sent : sent - before.countedSent);
+        after.countedSent = sent;
+    }
+    return after;
+}
+
 // The columns of the two selects below, in their order.
 DeviceRecord RecordOf(const Statement& row, const MacAddress& mac) {
     DeviceRecord record;
@@ -278,29 +311,65 @@ void DeviceHistory::RecordSeen(const MacAddress& mac, const std::string& hostNam
     }
 }
 
-void DeviceHistory::AddReading(const MacAddress& mac, std::uint64_t received, std::uint64_t sent) {
-    // What the counters grew by since the last reading added, by this handle or another window's; counters
-    // below it began again. Summed in the statement, which sees the row as it is under the write lock, and
-    // capped there, since a sum past the largest integer would turn into an inexact real. A reading that
-    // moved nothing writes nothing.
-    Statement update(*m_statements,
-                     "UPDATE devices SET"
-                     " received = CASE WHEN ?2 >= counted_received THEN"
-                     "   CASE WHEN ?2 - counted_received > ?4 - received THEN ?4"
-                     "   ELSE received + (?2 - counted_received) END"
-                     "  ELSE CASE WHEN ?2 > ?4 - received THEN ?4 ELSE received + ?2 END END,"
-                     " sent = CASE WHEN ?3 >= counted_sent THEN"
-                     "   CASE WHEN ?3 - counted_sent > ?4 - sent THEN ?4 ELSE sent + (?3 - counted_sent) END"
-                     "  ELSE CASE WHEN ?3 > ?4 - sent THEN ?4 ELSE sent + ?3 END END,"
-                     " counted_received = ?2, counted_sent = ?3"
-                     " WHERE mac = ?1 AND (counted_received != ?2 OR counted_sent != ?3)");
-    if (!update.Bind(1, MacText(mac))
-             .Bind(2, Clamped(received))
-             .Bind(3, Clamped(sent))
-             .Bind(4, kLargestTotal)
-             .Run()) {
-        Report("adding usage", update);
+std::int64_t DeviceHistory::BeginReading() const {
+    Statement version(*m_statements, "PRAGMA data_version");
+    return version.Next() ? version.Int(0) : -1;
+}
+
+bool DeviceHistory::AddReadings(std::int64_t begun, const std::vector<Reading>& readings) {
+    if (readings.empty()) {
+        return true;
     }
+    // Within a batch, a savepoint of its transaction, which holds the write lock already.
+    const bool ownTransaction = sqlite3_get_autocommit(m_database) != 0;
+    if (Execute(m_database, ownTransaction ? "BEGIN IMMEDIATE" : "SAVEPOINT readings") != SQLITE_OK) {
+        OutputDebugStringA(
+            (std::string("Device history: adding usage failed: ") + sqlite3_errmsg(m_database)).c_str());
+        return false;
+    }
+    // Another window that wrote meanwhile may have added a reading taken after this one: this one is dropped,
+    // and the next, which counts from whatever was added, loses nothing.
+    bool added = begun >= 0 && BeginReading() == begun;
+    for (const Reading& reading : readings) {
+        if (!added) {
+            break;
+        }
+        const std::string key = MacText(reading.mac);
+        Statement select(*m_statements, "SELECT received, sent, counted_received, counted_sent FROM devices"
+                                        " WHERE mac = ?1");
+        select.Bind(1, key);
+        if (!select.Next()) {
+            // A device not in the history is not added.
+            added = select.Ok() && !select.Failed();
+            if (!added) {
+                Report("adding usage", select);
+            }
+            continue;
+        }
+        const auto column = [&select](int index) { return static_cast<std::uint64_t>(select.Int(index)); };
+        const Tally before{column(0), column(1), column(2), column(3)};
+        const Tally after = Count(before, std::min<std::uint64_t>(reading.received, kLargestTotal),
+                                  std::min<std::uint64_t>(reading.sent, kLargestTotal));
+        if (after == before) {
+            continue;
+        }
+        Statement update(*m_statements, "UPDATE devices SET received = ?2, sent = ?3, counted_received = ?4,"
+                                        " counted_sent = ?5 WHERE mac = ?1");
+        added = update.Bind(1, key)
+                    .Bind(2, Clamped(after.received))
+                    .Bind(3, Clamped(after.sent))
+                    .Bind(4, Clamped(after.countedReceived))
+                    .Bind(5, Clamped(after.countedSent))
+                    .Run();
+        if (!added) {
+            Report("adding usage", update);
+        }
+    }
+    if (added && Execute(m_database, ownTransaction ? "COMMIT" : "RELEASE readings") == SQLITE_OK) {
+        return true;
+    }
+    Execute(m_database, ownTransaction ? "ROLLBACK" : "ROLLBACK TO readings; RELEASE readings");
+    return false;
 }
 
 bool DeviceHistory::Rename(const MacAddress& mac, const std::string& label) {

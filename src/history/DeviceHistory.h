@@ -56,16 +56,23 @@ public:
     // device that is not in the history (never joined, or forgotten while connected) is not added.
     void RecordSeen(const MacAddress& mac, const std::string& hostName, const std::string& ip,
                     std::int64_t now);
-    // The machine's counters for the device now (bytes since it began counting them). What they grew by since
-    // the last reading added, by this handle or another, goes into the device's totals; counters below that
-    // reading began again (a new hotspot) and count whole. The totals stop at the largest value the file
-    // holds (2^63 - 1) rather than wrap. A device not in the history is not added.
+    // Readings of the machine's counters for the joined devices (bytes since it began counting each): the
+    // file as it stands before the machine is asked, to be handed back with what it answered.
+    struct Reading {
+        MacAddress mac{};
+        std::uint64_t received = 0, sent = 0;
+    };
+    std::int64_t BeginReading() const;
+    // What each device's counters grew by since the reading last added, by this handle or another, goes into
+    // its totals, which stop at the largest value the file holds (2^63 - 1) rather than wrap. Counters that
+    // all went back began again (a new hotspot) and count whole; one alone that went back is left as it was
+    // until it is read again. All or none: false when the write failed, or when another handle wrote since
+    // `begun` (its reading may be newer than these); the next reading then counts what these would have.
+    // Devices not in the history are not added.
     //
-    // Each byte counts once however many windows add readings of one machine, as long as each takes its
-    // reading and adds it within one batch (below): the file's write lock then keeps the readings in the
-    // order they were taken. Counters that begin again and pass the last reading before any window reads
-    // them lose that reading's amount.
-    void AddReading(const MacAddress& mac, std::uint64_t received, std::uint64_t sent);
+    // So each byte counts once however many windows read one machine. Counters that begin again and pass
+    // the last reading before any window reads them lose that reading's amount.
+    bool AddReadings(std::int64_t begun, const std::vector<Reading>& readings);
     // Gives the device the user's own name; an empty label removes it. False when the device is not in the
     // history or the write failed.
     bool Rename(const MacAddress& mac, const std::string& label);

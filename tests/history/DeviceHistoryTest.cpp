@@ -36,8 +36,8 @@ TEST_F(HistoryTest, ReopeningKeepsEverythingInAPrivateFile) {
         ASSERT_NE(history, nullptr);
         EXPECT_TRUE(history->RecordJoin(kPhone, 1000));
         history->RecordSeen(kPhone, "pixel-7", "192.168.137.20", 1010);
-        history->AddReading(kPhone, 5'000'000, 200'000);
-        history->AddReading(kPhone, 5'000'001, 200'002);
+        AddReading(*history, kPhone, 5'000'000, 200'000);
+        AddReading(*history, kPhone, 5'000'001, 200'002);
         EXPECT_TRUE(history->Rename(kPhone, "Mia's phone"));
         EXPECT_TRUE(history->RecordJoin(kLaptop, 2000));
         history->SetFlag("newDeviceAlerts", false);
@@ -97,7 +97,7 @@ TEST_F(HistoryTest, ALabelSticksToItsMacWhileNamesAndAddressesChange) {
     ASSERT_NE(history, nullptr);
     EXPECT_FALSE(history->Rename(kPhone, "Mia's phone")) << "a device not in the history";
     history->RecordSeen(kPhone, "ghost", "10.0.0.9", 50);
-    history->AddReading(kPhone, 10, 10);
+    AddReading(*history, kPhone, 10, 10);
     EXPECT_FALSE(history->Find(kPhone).has_value()) << "only a join adds a device";
 
     history->RecordJoin(kPhone, 100);
@@ -123,8 +123,8 @@ TEST_F(HistoryTest, TotalsStopAtTheLargestValueInsteadOfWrapping) {
     ASSERT_NE(history, nullptr);
     history->RecordJoin(kPhone, 1);
     constexpr std::uint64_t kLargest = 0x7FFF'FFFF'FFFF'FFFFu;
-    history->AddReading(kPhone, kLargest - 5, ~std::uint64_t{0});
-    history->AddReading(kPhone, 10, 10); // counters that began again
+    AddReading(*history, kPhone, kLargest - 5, ~std::uint64_t{0});
+    AddReading(*history, kPhone, 10, 10); // counters that began again
     const DeviceRecord phone = *history->Find(kPhone);
     EXPECT_EQ(phone.received, kLargest);
     EXPECT_EQ(phone.sent, kLargest);
@@ -149,22 +149,31 @@ TEST_F(HistoryTest, TotalsGrowByWhatTheCountersGrewWhicheverWindowReadThem) {
         {1, 100, 10, 100, 10, "nor does another window's reading of the same counters"},
         {1, 250, 10, 250, 10, "nor its next, past what was added"},
         {0, 300, 40, 300, 40, "nor the first window's next"},
-        {1, 30, 5, 330, 45, "counters that began again count whole"},
+        {1, 30, 5, 330, 45, "counters that all went back began again and count whole"},
         {0, 50, 5, 350, 45, "and grow from there"},
-        {0, 0, 0, 350, 45, "a device the machine no longer lists moved nothing"},
-        {0, 20, 20, 370, 65, ""},
+        {0, 0, 5, 350, 45, "one alone that went back is a reading that missed it"},
+        {0, 70, 6, 370, 46, "and counts on from where it was"},
+        {1, 10, 1, 380, 47, ""},
     };
     for (const auto& r : kReadings) {
         SCOPED_TRACE(r.what);
-        windows[r.window]->AddReading(kPhone, r.received, r.sent);
+        EXPECT_TRUE(AddReading(*windows[r.window], kPhone, r.received, r.sent));
         const DeviceRecord phone = *windows[1 - r.window]->Find(kPhone);
         EXPECT_EQ(phone.received, r.totalReceived);
         EXPECT_EQ(phone.sent, r.totalSent);
     }
     windows[0].reset();
     windows[0] = OpenHistory(); // the window started again; the device stayed
-    windows[0]->AddReading(kPhone, 20, 20);
-    EXPECT_EQ(windows[1]->Find(kPhone)->received, 370u);
+    EXPECT_TRUE(AddReading(*windows[0], kPhone, 10, 1));
+    EXPECT_EQ(windows[1]->Find(kPhone)->received, 380u);
+
+    // A reading overtaken by another window's, taken later and added first, is dropped: counted as counters
+    // that began again, it would add them whole.
+    const std::int64_t begun = windows[0]->BeginReading();
+    EXPECT_TRUE(AddReading(*windows[1], kPhone, 40, 2));
+    EXPECT_FALSE(windows[0]->AddReadings(begun, {{kPhone, 30, 2}}));
+    EXPECT_EQ(windows[1]->Find(kPhone)->received, 410u);
+    EXPECT_TRUE(AddReading(*windows[0], kPhone, 40, 2)) << "the next reading is taken";
 }
 
 // A history written before the machine's counters were kept beside the totals opens with all it held, is
@@ -201,7 +210,7 @@ PRAGMA user_version = 1;
         EXPECT_EQ(phone.received, 5000u + 100 * opening);
         EXPECT_EQ(phone.sent, 600u + 10 * opening);
         EXPECT_FALSE(history->GetFlag("newDeviceAlerts", true));
-        history->AddReading(kPhone, 100, 10);
+        AddReading(*history, kPhone, 100, 10);
     }
     sqlite3* database = nullptr;
     ASSERT_EQ(sqlite3_open(Path().c_str(), &database), SQLITE_OK);
@@ -271,7 +280,7 @@ TEST_F(HistoryTest, ABatchIsOneWriteThatOthersSeeWhole) {
         auto batch = first->BeginBatch();
         auto inner = first->BeginBatch();
         EXPECT_TRUE(first->RecordJoin(kLaptop, 2));
-        first->AddReading(kPhone, 10, 20);
+        AddReading(*first, kPhone, 10, 20);
         first->RecordSeen(kPhone, "pixel-7", "192.168.137.20", 2);
         EXPECT_EQ(first->Find(kPhone)->received, 10u) << "a batch reads its own writes";
         EXPECT_FALSE(second->Find(kLaptop).has_value()) << "another window sees none of it yet";

@@ -20,13 +20,13 @@ TEST_F(HistoryTest, TwoWindowsWritingAtOnceLoseNothingAndCountNothingTwice) {
         ASSERT_NE(history, nullptr);
         for (int i = 0; i < kRounds; ++i) {
             const MacAddress device{2, 0, 0, 0, 0, static_cast<unsigned char>(i)};
-            auto batch = history->BeginBatch();
             if (history->RecordJoin(device, i)) {
                 newDevices.push_back(i);
             }
+            const std::int64_t begun = history->BeginReading();
             const std::uint64_t reading = counters += 11;
-            history->AddReading(kPhone, reading, 10 * reading);
-            history->AddReading(device, 1, 2);
+            history->AddReadings(begun, {{kPhone, reading, 10 * reading}});
+            AddReading(*history, device, 1, 2);
         }
     };
     std::vector<int> firstNew, secondNew;
@@ -41,6 +41,8 @@ TEST_F(HistoryTest, TwoWindowsWritingAtOnceLoseNothingAndCountNothingTwice) {
 
     auto history = OpenHistory();
     ASSERT_NE(history, nullptr);
+    // A window's last reading may have been overtaken and dropped; the next one any window takes counts it.
+    ASSERT_TRUE(AddReading(*history, kPhone, counters, 10 * counters));
     EXPECT_EQ(history->Find(kPhone)->received, 2 * kRounds * 11u);
     EXPECT_EQ(history->Find(kPhone)->sent, 2 * kRounds * 110u);
     EXPECT_EQ(history->Find(MacAddress{2, 0, 0, 0, 0, 7})->received, 1u);

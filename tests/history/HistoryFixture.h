@@ -11,6 +11,12 @@ namespace pondwick::history::test {
 inline constexpr MacAddress kPhone{0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
 inline constexpr MacAddress kLaptop{0xAC, 0xDE, 0x48, 0x00, 0x11, 0x22};
 
+// One reading of the machine's counters for one device, taken and added at once.
+inline bool AddReading(DeviceHistory& history, const MacAddress& mac, std::uint64_t received,
+                       std::uint64_t sent) {
+    return history.AddReadings(history.BeginReading(), {{mac, received, sent}});
+}
+
 class HistoryTest : public ::testing::Test {
 protected:
     // The file sits two folders deep, neither of which exists yet.
