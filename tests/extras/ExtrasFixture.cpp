@@ -12,6 +12,9 @@ void ExtrasTest::SetUp() {
     };
     environment.actions.queryUsage = [this](std::vector<devices::DeviceUsage>& usage) -> DWORD {
         ++m_usageQueries;
+        if (m_whileAsked) {
+            m_whileAsked();
+        }
         usage = m_usageError == 0 ? m_usage : std::vector<devices::DeviceUsage>{};
         return m_usageError;
     };

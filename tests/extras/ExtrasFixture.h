@@ -36,6 +36,7 @@ protected:
     std::vector<devices::DeviceUsage> m_usage;
     DWORD m_usageError = 0; // what the machine answers when asked for usage
     int m_usageQueries = 0;
+    std::function<void()> m_whileAsked; // runs while the machine is asked for usage, before it answers
     std::vector<std::pair<std::string, devices::MacAddress>> m_calls; // "kick", "block", "unblock"
     std::vector<devices::MacAddress> m_blocked;
     std::chrono::steady_clock::time_point m_now{std::chrono::hours(1)};

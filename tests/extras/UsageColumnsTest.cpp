@@ -72,6 +72,32 @@ TEST_F(ExtrasTest, UsageCellsFollowTheMachinesCounters) {
     EXPECT_EQ(record->sent, 300'000u);
 }
 
+// Another window adds a newer reading while this one waits for the machine's answer: this window's older
+// answer is not taken for counters that began again, and its next answer adds only what is new.
+TEST_F(ExtrasTest, AnAnswerOvertakenByAnotherWindowsCountsNothingTwice) {
+    std::string error;
+    const auto otherWindow = history::DeviceHistory::Open(history::DeviceHistory::DefaultPath(), error);
+    ASSERT_TRUE(otherWindow) << error;
+    WithWindow([&] {
+        JoinAndWait({kMacA});
+        m_usage = {{kAddressA, 1'000'000, 200'000}};
+        m_whileAsked = [&] {
+            m_whileAsked = nullptr;
+            const std::int64_t begun = otherWindow->BeginReading();
+            ASSERT_TRUE(otherWindow->AddReadings(begun, {{kAddressA, 2'000'000, 400'000}}));
+        };
+        m_now += 1s;
+        WaitFor([&] { return Cells(dlg.m_ListClients, 0)[0] == TEXT("1.00 MB"); });
+        m_usage = {{kAddressA, 2'500'000, 500'000}};
+        m_now += 1s;
+        WaitFor([&] { return Cells(dlg.m_ListClients, 0)[0] == TEXT("2.50 MB"); });
+    });
+    const auto record = otherWindow->Find(kAddressA);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->received, 2'500'000u);
+    EXPECT_EQ(record->sent, 500'000u);
+}
+
 // A service that does not answer (each try waits out its timeout on the window thread) is asked again only
 // after a long pause; the cells keep what they showed.
 TEST_F(ExtrasTest, AServiceThatDoesNotAnswerIsAskedAgainOnlyAfterAPause) {
